@@ -1,0 +1,85 @@
+#pragma once
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+class Config;
+struct MpdConnection;
+
+// The base of every scrolling list on the screen: a list of (text, row type)
+// items, a cursor with wrap-around and paging, the drawing of the visible
+// rows and a table that turns a touch's screen y into a row. The cursor and
+// paging arithmetic never touches a surface, so it runs without a screen.
+//
+// The list state is open to the views built on it (and to their tests): they
+// fill the items, shift the drawing positions for their titles and read the
+// cursor.
+class Scroller {
+public:
+    Scroller(MpdConnection* conn, SDL_Surface* screen, SDL_Surface* bg, TTF_Font* font,
+             SDL_Rect* rect, Config* config, int skip, int numRows);
+    ~Scroller();
+    Scroller(const Scroller&) = delete;
+    Scroller& operator=(const Scroller&) = delete;
+
+    // Builds rowLookup for the current rect and skip (appends; see the .cpp).
+    virtual void makeRowLookup();
+    // Moves top so that the cursor lies on the page.
+    virtual void keepSelectionVisible();
+
+    // UP, DOWN, LEFT, RIGHT and the two vertical drags move the cursor and
+    // give 1; every other command gives 0 and changes nothing.
+    int processCommand(const int& command);
+    int rowHeight() const { return skip; }
+
+    // Draws the visible rows; frameTime is not used by the list.
+    // highlightFrom alone (highlightTo -1) highlights one row, both a range.
+    void draw(int frameTime, bool drawIcons, int highlightFrom, int highlightTo);
+    // Draws rows as a label line and a value line (the settings view).
+    void drawWithValues(const std::vector<std::string>& values);
+    void loadImages();
+
+    MpdConnection* conn;  // kept for the subclasses; the list never uses it
+    std::vector<std::pair<std::string, int> > items;  // display text, row type
+    std::vector<int> rowLookup;  // indexed by screen y: the row offset from top
+    SDL_Surface* screen;
+    TTF_Font* font;        // row texts; not owned
+    SDL_Rect textPos;      // where the next row's text goes
+    SDL_Rect* rect;        // the list area; owned by the caller, who may change it
+    SDL_Rect rowRect;      // background of the row being drawn
+    SDL_Rect iconRect;     // where the next row's type icon goes
+    SDL_Rect upArrowRect;
+    SDL_Rect downArrowRect;
+    Config* config;
+    int topY;              // the y every draw starts from again
+    int top;               // index of the first visible item
+    int cursor;            // index of the selected item
+    int lastIndex;         // number of items - 1, kept by whoever fills items
+    std::string selectedText;  // the cursor row's text as last drawn
+    int selectedType;          // the cursor row's type as last drawn
+    int playerState;       // the daemon's play state as the view last saw it; 3 shows the pause marker
+    int skip;              // row height in pixels
+    int numRows;           // a page: a draw shows numRows + 1 rows, paging moves by numRows
+    SDL_Color itemColor;
+    SDL_Color curItemColor;
+    SDL_Surface* bg;       // the skin background, for the subclasses; not owned
+    SDL_Surface* curItemImage;    // "bg_curItem.png"; owned
+    SDL_Surface* highlightImage;  // set by a subclass; not owned
+    SDL_Surface* pauseImage;      // "pause.png"; owned
+    SDL_Surface* downImage;       // "down.png"; owned
+    SDL_Surface* upImage;         // "up.png"; owned
+    SDL_Surface* folderIcon;      // row types 0, 2 and 3; set by a subclass, not owned
+    SDL_Surface* fileIcon;        // row type 1; not owned
+    SDL_Surface* filterIcon;      // row type 4; not owned
+    bool redraw;           // the view must be drawn; set by draw, cleared by the subclass
+    bool imagesLoaded;     // loading was tried, whether or not each file existed
+
+private:
+    SDL_Surface* iconFor(int rowType) const;
+    void drawArrows(int rowsDrawn);
+    void drawPauseMarker();
+};

@@ -1,0 +1,46 @@
+#include "ui/SurfaceDraw.h"
+
+#include <SDL_image.h>
+
+void blitAt(SDL_Surface* src, SDL_Surface* dst, SDL_Rect at)
+{
+    if (src == nullptr || dst == nullptr)
+        return;
+    SDL_BlitSurface(src, nullptr, dst, &at);
+}
+
+void blitAt(SDL_Surface* src, SDL_Surface* dst, int x, int y)
+{
+    blitAt(src, dst, makeRect(x, y, 0, 0));
+}
+
+void clipTo(SDL_Surface* dst, SDL_Rect area)
+{
+    if (dst != nullptr)
+        SDL_SetClipRect(dst, &area);
+}
+
+void fillArea(SDL_Surface* dst, SDL_Rect area, SDL_Color color)
+{
+    if (dst == nullptr)
+        return;
+    SDL_FillRect(dst, &area, SDL_MapRGB(dst->format, color.r, color.g, color.b));
+}
+
+SDL_Surface* loadPicture(const std::string& path)
+{
+    SurfacePtr loaded(IMG_Load(path.c_str()));
+    if (!loaded)
+        return nullptr;
+    return SDL_DisplayFormatAlpha(loaded.get());
+}
+
+SDL_Rect makeRect(int x, int y, int w, int h)
+{
+    SDL_Rect r;
+    r.x = static_cast<Sint16>(x);
+    r.y = static_cast<Sint16>(y);
+    r.w = static_cast<Uint16>(w < 0 ? 0 : w);
+    r.h = static_cast<Uint16>(h < 0 ? 0 : h);
+    return r;
+}

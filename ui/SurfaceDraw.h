@@ -1,0 +1,35 @@
+#pragma once
+
+#include <SDL.h>
+
+#include <memory>
+#include <string>
+
+// Small drawing helpers shared by the lists and on-screen controls.
+//
+// SDL_BlitSurface and SDL_FillRect write the clipped rectangle back into
+// their argument; these helpers take rectangles by value so that a caller's
+// geometry never drifts.
+
+struct SurfaceDeleter {
+    void operator()(SDL_Surface* surface) const { SDL_FreeSurface(surface); }
+};
+// A surface the holder frees.
+using SurfacePtr = std::unique_ptr<SDL_Surface, SurfaceDeleter>;
+
+// Blits the whole of src with its top left corner at (at.x, at.y); nothing
+// when either surface is missing.
+void blitAt(SDL_Surface* src, SDL_Surface* dst, SDL_Rect at);
+void blitAt(SDL_Surface* src, SDL_Surface* dst, int x, int y);
+
+// Restricts later drawing on dst to area.
+void clipTo(SDL_Surface* dst, SDL_Rect area);
+
+// Fills area of dst with an opaque colour.
+void fillArea(SDL_Surface* dst, SDL_Rect area, SDL_Color color);
+
+// Loads a picture and converts it to the screen's format with its alpha
+// channel; null when the file does not load (SDL_GetError tells why).
+SDL_Surface* loadPicture(const std::string& path);
+
+SDL_Rect makeRect(int x, int y, int w, int h);
