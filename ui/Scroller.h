@@ -78,6 +78,12 @@ public:
     bool redraw;           // the view must be drawn; set by draw, cleared by the subclass
     bool imagesLoaded;     // loading was tried, whether or not each file existed
 
+protected:
+    // Appends entries for y from 0 up to, not including, endY: 0 above
+    // firstRowY, then the row offsets (the first row skip + 1 pixels high,
+    // every later one skip pixels).
+    void appendRowTable(int firstRowY, int endY);
+
 private:
     SDL_Surface* iconFor(int rowType) const;
     void drawArrows(int rowsDrawn);

@@ -1,0 +1,301 @@
+#include "ui/Scroller.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "core/CommandCode.h"
+#include "core/Config.h"
+#include "ui/SurfaceDraw.h"
+#include "ui/TextRender.h"
+
+namespace {
+
+constexpr int kPausedState = 3;  // the daemon's play state "pause"
+constexpr int kArrowSize = 25;
+constexpr int kIconSize = 12;
+
+SDL_Rect areaOf(const SDL_Rect* rect) { return rect != nullptr ? *rect : makeRect(0, 0, 0, 0); }
+
+}  // namespace
+
+Scroller::Scroller(MpdConnection* conn, SDL_Surface* screen, SDL_Surface* bg, TTF_Font* font,
+                   SDL_Rect* rect, Config* config, int skip, int numRows)
+    : conn(conn),
+      screen(screen),
+      font(font),
+      rect(rect),
+      config(config),
+      top(0),
+      cursor(0),
+      lastIndex(0),
+      selectedType(0),
+      playerState(0),
+      skip(skip),
+      numRows(numRows),
+      itemColor{255, 255, 255, 0},
+      curItemColor{255, 255, 255, 0},
+      bg(bg),
+      curItemImage(nullptr),
+      highlightImage(nullptr),
+      pauseImage(nullptr),
+      downImage(nullptr),
+      upImage(nullptr),
+      folderIcon(nullptr),
+      fileIcon(nullptr),
+      filterIcon(nullptr),
+      redraw(true),
+      imagesLoaded(false)
+{
+    const SDL_Rect area = areaOf(rect);
+    textPos = makeRect(area.x, area.y, 0, 0);
+    rowRect = area;
+    iconRect = makeRect(area.x, area.y, kIconSize, kIconSize);
+    upArrowRect = makeRect(area.x + area.w - kArrowSize, area.y, kArrowSize, kArrowSize);
+    downArrowRect = makeRect(area.x + area.w - kArrowSize, area.y + area.h - kArrowSize,
+                             kArrowSize, kArrowSize);
+    topY = area.y;
+}
+
+Scroller::~Scroller()
+{
+    SDL_FreeSurface(curItemImage);
+    SDL_FreeSurface(pauseImage);
+    SDL_FreeSurface(downImage);
+    SDL_FreeSurface(upImage);
+}
+
+void Scroller::appendRowTable(int firstRowY, int endY)
+{
+    const int rowPixels = std::max(1, skip);
+    for (int y = 0; y < endY; ++y) {
+        const int offset = y - firstRowY;
+        rowLookup.push_back(offset <= rowPixels ? 0 : 1 + (offset - rowPixels - 1) / rowPixels);
+    }
+}
+
+// Rows are numbered from below the title area of the views (two row
+// heights). Like every view, call it once the geometry is final: it appends.
+void Scroller::makeRowLookup()
+{
+    const SDL_Rect area = areaOf(rect);
+    appendRowTable(area.y + 2 * skip, area.y + area.h);
+}
+
+void Scroller::keepSelectionVisible()
+{
+    if (cursor < top || cursor > top + numRows)
+        top = std::max(0, cursor - numRows / 2);
+}
+
+int Scroller::processCommand(const int& command)
+{
+    switch (command) {
+    case UP:
+    case TOUCH_DRAG_UP:
+        if (cursor > 0) {
+            --cursor;
+            if (cursor <= top && top > 0)
+                --top;
+        } else {
+            cursor = lastIndex;
+            top = std::max(0, lastIndex - numRows + 1);
+        }
+        return 1;
+    case DOWN:
+    case TOUCH_DRAG_DOWN:
+        ++cursor;
+        if (cursor > lastIndex) {
+            cursor = 0;
+            top = 0;
+        } else if (cursor >= top + numRows) {
+            ++top;
+        }
+        return 1;
+    case LEFT:
+        if (cursor - numRows < 0) {
+            cursor = 0;
+            top = 0;
+        } else {
+            cursor -= numRows;
+            top = std::max(0, top - numRows);
+        }
+        return 1;
+    case RIGHT:
+        if (lastIndex - cursor >= numRows) {
+            cursor += numRows;
+            top += numRows;
+        } else {
+            // The page then shows the last item alone at its top; an empty
+            // list keeps top at 0.
+            cursor = lastIndex;
+            top = std::max(0, lastIndex);
+        }
+        return 1;
+    default:
+        return 0;
+    }
+}
+
+SDL_Surface* Scroller::iconFor(int rowType) const
+{
+    switch (rowType) {
+    case 0:
+    case 2:
+    case 3:
+        return folderIcon;
+    case 1:
+        return fileIcon;
+    case 4:
+        return filterIcon;
+    default:
+        return nullptr;
+    }
+}
+
+void Scroller::draw(int /*frameTime*/, bool drawIcons, int highlightFrom, int highlightTo)
+{
+    if (!imagesLoaded)
+        loadImages();
+    const int itemCount = static_cast<int>(items.size());
+    const Uint16 listWidth = areaOf(rect).w;
+    int rowsDrawn = 0;
+    if (itemCount > 0 && numRows >= 0) {
+        for (int i = std::max(0, top); i < itemCount; ++i) {
+            const std::pair<std::string, int>& item = items[i];
+            const bool isCursor = i == cursor;
+            const bool highlighted =
+                i == highlightFrom || (highlightTo != -1 && highlightFrom <= i && i <= highlightTo);
+            SurfacePtr text = renderUtf8(font, item.first, isCursor ? curItemColor : itemColor);
+            rowRect.w = listWidth;
+            rowRect.h = static_cast<Uint16>(text ? text->h : std::max(0, skip));
+            if (isCursor) {
+                clipTo(screen, rowRect);
+                blitAt(curItemImage, screen, rowRect);
+                selectedText = item.first;
+                selectedType = item.second;
+            } else if (highlighted) {
+                clipTo(screen, rowRect);
+                blitAt(highlightImage, screen, rowRect);
+            }
+            clipTo(screen, rowRect);
+            if (drawIcons)
+                blitAt(iconFor(item.second), screen, iconRect);
+            blitAt(text.get(), screen, textPos);
+
+            ++rowsDrawn;
+            iconRect.y = static_cast<Sint16>(iconRect.y + skip);
+            textPos.y = static_cast<Sint16>(textPos.y + skip);
+            rowRect.y = static_cast<Sint16>(rowRect.y + skip);
+            if (rowsDrawn > numRows)
+                break;
+        }
+    }
+    iconRect.y = textPos.y = rowRect.y = static_cast<Sint16>(topY);
+
+    if (rowsDrawn < itemCount)
+        drawArrows(rowsDrawn);
+    drawPauseMarker();
+    redraw = true;
+}
+
+void Scroller::drawArrows(int rowsDrawn)
+{
+    if (top != 0 && upImage != nullptr) {
+        clipTo(screen, upArrowRect);
+        blitAt(upImage, screen, upArrowRect);
+    }
+    if (lastIndex - rowsDrawn >= top && downImage != nullptr) {
+        clipTo(screen, downArrowRect);
+        blitAt(downImage, screen, downArrowRect);
+    }
+}
+
+void Scroller::drawPauseMarker()
+{
+    if (playerState != kPausedState || pauseImage == nullptr || screen == nullptr)
+        return;
+    const SDL_Rect centre = makeRect((screen->w - pauseImage->w) / 2, (screen->h - pauseImage->h) / 2,
+                                     pauseImage->w, pauseImage->h);
+    clipTo(screen, centre);
+    blitAt(pauseImage, screen, centre);
+}
+
+void Scroller::drawWithValues(const std::vector<std::string>& values)
+{
+    if (!imagesLoaded)
+        loadImages();
+    const int itemCount = static_cast<int>(items.size());
+    const int valueCount = static_cast<int>(values.size());
+    const Uint16 startWidth = rowRect.w;
+    const Uint16 listWidth = areaOf(rect).w;
+    const int rowHeightWithoutText = std::max(0, skip);
+    int itemsDrawn = 0;
+
+    // The value line of the row at index i: one line below its label, 50
+    // pixels in, over the cursor band when the row is the cursor's.
+    auto drawValueLine = [&](int i, const std::string& value) {
+        textPos.y = static_cast<Sint16>(textPos.y + skip);
+        rowRect.y = static_cast<Sint16>(rowRect.y + skip);
+        const bool isCursor = i == cursor;
+        if (isCursor) {
+            clipTo(screen, rowRect);
+            blitAt(curItemImage, screen, rowRect);
+        }
+        SurfacePtr text = renderUtf8(font, value, isCursor ? curItemColor : itemColor);
+        if (!text)
+            return;
+        textPos.w = static_cast<Uint16>(text->w);
+        textPos.h = static_cast<Uint16>(text->h);
+        const SDL_Rect valueRect = makeRect(textPos.x + 50, textPos.y, text->w, text->h);
+        clipTo(screen, valueRect);
+        blitAt(text.get(), screen, valueRect);
+    };
+
+    if (itemCount > 0 && numRows >= 0) {
+        for (int i = std::max(0, top); i < itemCount; ++i) {
+            const std::pair<std::string, int>& item = items[i];
+            const std::string label = i < valueCount ? item.first + ":" : item.first;
+            const bool isCursor = i == cursor;
+            SurfacePtr text = renderUtf8(font, label, isCursor ? curItemColor : itemColor);
+            rowRect.h = static_cast<Uint16>(text ? text->h : rowHeightWithoutText);
+            if (isCursor) {
+                rowRect.w = listWidth;
+                clipTo(screen, rowRect);
+                blitAt(curItemImage, screen, rowRect);
+                selectedText = item.first;
+                selectedType = item.second;
+            } else {
+                rowRect.w = static_cast<Uint16>(text ? text->w : 0);
+            }
+            clipTo(screen, rowRect);
+            blitAt(text.get(), screen, rowRect);
+            rowRect.w = startWidth;
+
+            if (i < valueCount)
+                drawValueLine(i, values[i]);
+            else if (i < valueCount + 3)
+                drawValueLine(i, " ");
+            textPos.y = static_cast<Sint16>(textPos.y + skip);
+            rowRect.y = static_cast<Sint16>(rowRect.y + skip);
+
+            ++itemsDrawn;
+            if (itemsDrawn > numRows)
+                break;
+        }
+    }
+    textPos.y = rowRect.y = static_cast<Sint16>(topY);
+}
+
+void Scroller::loadImages()
+{
+    const std::string skinDir = "skins/" + (config != nullptr ? config->getItem("skin") : std::string()) + "/";
+    SDL_Surface** const targets[] = {&pauseImage, &curItemImage, &downImage, &upImage};
+    const char* const names[] = {"pause.png", "bg_curItem.png", "down.png", "up.png"};
+    for (size_t i = 0; i < 4; ++i) {
+        SDL_FreeSurface(*targets[i]);
+        *targets[i] = loadPicture(skinDir + names[i]);
+        if (*targets[i] == nullptr)
+            std::printf("Unable to load image: %s\n", SDL_GetError());
+    }
+    imagesLoaded = true;
+}
