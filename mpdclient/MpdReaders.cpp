@@ -1,0 +1,263 @@
+#include "mpdclient/MpdReaders.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "mpdclient/MpdInternal.h"
+
+namespace {
+
+bool startsEntity(const char* key) {
+  return strcmp(key, "file") == 0 || strcmp(key, "directory") == 0 || strcmp(key, "playlist") == 0 ||
+         strcmp(key, "cpos") == 0;
+}
+
+// Makes the entity that the pair begins; null for a key that begins none.
+MpdEntity* entityFor(const MpdPair* pair) {
+  MpdEntity* entity = nullptr;
+  if (strcmp(pair->name, "file") == 0) {
+    entity = entityNew();
+    entity->kind = EntitySong;
+    entity->song = songNew();
+    entity->song->file = strdup(pair->value);
+  } else if (strcmp(pair->name, "directory") == 0) {
+    entity = entityNew();
+    entity->kind = EntityDirectory;
+    entity->directory = dirNew();
+    entity->directory->path = strdup(pair->value);
+  } else if (strcmp(pair->name, "playlist") == 0) {
+    entity = entityNew();
+    entity->kind = EntityStoredPlaylist;
+    entity->storedPlaylist = storedPlaylistNew();
+    entity->storedPlaylist->path = strdup(pair->value);
+  } else if (strcmp(pair->name, "cpos") == 0) {
+    entity = entityNew();
+    entity->kind = EntitySong;
+    entity->song = songNew();
+    entity->song->pos = mpdParseInt(pair->value);
+  }
+  return entity;
+}
+
+struct SongTextKey {
+  const char* key;
+  char* MpdSong::*field;
+};
+struct SongNumberKey {
+  const char* key;
+  int MpdSong::*field;
+};
+
+const SongTextKey kSongTextKeys[] = {
+    {"Artist", &MpdSong::artist}, {"Album", &MpdSong::album},         {"Title", &MpdSong::title},
+    {"Track", &MpdSong::track},   {"Name", &MpdSong::name},           {"Date", &MpdSong::date},
+    {"Genre", &MpdSong::genre},   {"Composer", &MpdSong::composer},   {"Performer", &MpdSong::performer},
+    {"Disc", &MpdSong::disc},     {"Comment", &MpdSong::comment},
+};
+const SongNumberKey kSongNumberKeys[] = {
+    {"Time", &MpdSong::time}, {"Pos", &MpdSong::pos}, {"Id", &MpdSong::id}};
+
+// The first non-empty value of a key wins; unknown keys are ignored.
+void applySongPair(MpdSong* song, const MpdPair* pair) {
+  if (pair->value[0] == '\0') return;
+  for (const SongTextKey& text : kSongTextKeys) {
+    if (strcmp(pair->name, text.key) == 0) {
+      if (!(song->*text.field)) song->*text.field = strdup(pair->value);
+      return;
+    }
+  }
+  for (const SongNumberKey& number : kSongNumberKeys) {
+    if (strcmp(pair->name, number.key) == 0) {
+      if (song->*number.field == -1) song->*number.field = mpdParseInt(pair->value);
+      return;
+    }
+  }
+}
+
+void replaceText(char** field, const char* value) {
+  free(*field);
+  *field = strdup(value);
+}
+
+// "a:b" or "a:b:c" fields: the parts after a colon count only when text follows it.
+const char* afterColon(const char* text) {
+  const char* colon = text ? strchr(text, ':') : nullptr;
+  return colon && colon[1] != '\0' ? colon + 1 : nullptr;
+}
+
+void applyStatusPair(MpdStatus* status, const MpdPair* pair) {
+  const char* key = pair->name;
+  const char* value = pair->value;
+  if (strcmp(key, "volume") == 0) status->volume = mpdParseInt(value);
+  else if (strcmp(key, "repeat") == 0) status->repeat = mpdParseInt(value);
+  else if (strcmp(key, "random") == 0) status->random = mpdParseInt(value);
+  else if (strcmp(key, "playlistlength") == 0) status->playlistLength = mpdParseInt(value);
+  else if (strcmp(key, "playlist") == 0) status->playlist = mpdParseInt(value);
+  else if (strcmp(key, "state") == 0) {
+    if (strcmp(value, "play") == 0) status->state = PlayStatePlay;
+    else if (strcmp(value, "stop") == 0) status->state = PlayStateStop;
+    else if (strcmp(value, "pause") == 0) status->state = PlayStatePause;
+    else status->state = PlayStateUnknown;
+  } else if (strcmp(key, "xfade") == 0) status->crossfade = mpdParseInt(value);
+  else if (strcmp(key, "song") == 0) status->song = mpdParseInt(value);
+  else if (strcmp(key, "songid") == 0) status->songId = mpdParseInt(value);
+  else if (strcmp(key, "time") == 0) {
+    if (const char* total = afterColon(value)) {
+      status->elapsedTime = mpdParseInt(value);
+      status->totalTime = mpdParseInt(total);
+    }
+  } else if (strcmp(key, "bitrate") == 0) status->bitRate = mpdParseInt(value);
+  else if (strcmp(key, "audio") == 0) {
+    if (const char* bits = afterColon(value)) {
+      status->sampleRate = mpdParseInt(value);
+      status->bits = mpdParseInt(bits);
+      if (const char* channels = afterColon(bits)) status->channels = mpdParseInt(channels);
+    }
+  } else if (strcmp(key, "updating_db") == 0) status->updatingDb = mpdParseInt(value);
+  else if (strcmp(key, "error") == 0) replaceText(&status->error, value);
+}
+
+void applyStatsPair(MpdStats* stats, const MpdPair* pair) {
+  const struct {
+    const char* key;
+    int MpdStats::*field;
+  } keys[] = {{"artists", &MpdStats::artists}, {"albums", &MpdStats::albums},
+              {"songs", &MpdStats::songs},     {"uptime", &MpdStats::uptime},
+              {"db_update", &MpdStats::dbUpdate}, {"playtime", &MpdStats::playTime},
+              {"db_playtime", &MpdStats::dbPlayTime}};
+  for (const auto& entry : keys) {
+    if (strcmp(pair->name, entry.key) == 0) stats->*entry.field = mpdParseInt(pair->value);
+  }
+}
+
+void applyCountPair(MpdSearchCount* count, const MpdPair* pair) {
+  if (strcmp(pair->name, "songs") == 0) count->songs = mpdParseInt(pair->value);
+  else if (strcmp(pair->name, "playtime") == 0) count->playTime = mpdParseInt(pair->value);
+}
+
+// The loop of the record readers: starts with the pending pair (or reads one)
+// and applies every pair up to the first line without one. Returns false when
+// a read failed on the way.
+template <typename Record, typename Apply>
+bool readRecordPairs(MpdConnection* conn, Record* record, Apply apply) {
+  if (!conn->pair && linkReadPairFailed(conn)) return false;
+  while (conn->pair) {
+    apply(record, conn->pair);
+    if (linkReadPairFailed(conn)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+MpdEntity* linkNextEntity(MpdConnection* conn) {
+  if (linkAtReplyEnd(conn)) return nullptr;
+  if (!conn->pair && linkReadPairFailed(conn)) return nullptr;
+  if (!conn->pair) return nullptr;
+  MpdEntity* entity = entityFor(conn->pair);
+  if (!entity) {
+    linkSetError(conn, ErrProtocol, "problem parsing song info");
+    return nullptr;
+  }
+  for (;;) {
+    if (linkReadPairFailed(conn)) {
+      entityFree(entity);
+      return nullptr;
+    }
+    if (!conn->pair || startsEntity(conn->pair->name)) return entity;
+    if (entity->kind == EntitySong) applySongPair(entity->song, conn->pair);
+  }
+}
+
+MpdStatus* linkReadStatus(MpdConnection* conn) {
+  if (linkAtReplyEnd(conn)) return nullptr;
+  MpdStatus* status = new MpdStatus{};
+  status->volume = -1;
+  status->playlistLength = -1;
+  status->playlist = -1;
+  status->state = -1;
+  status->crossfade = -1;
+  if (!readRecordPairs(conn, status, applyStatusPair)) {
+    statusFree(status);
+    return nullptr;
+  }
+  if (status->state == -1) {
+    linkSetError(conn, ErrProtocol, "state not found");
+    statusFree(status);
+    return nullptr;
+  }
+  return status;
+}
+
+MpdStats* linkReadStats(MpdConnection* conn) {
+  if (linkAtReplyEnd(conn)) return nullptr;
+  MpdStats* stats = new MpdStats{};
+  if (!readRecordPairs(conn, stats, applyStatsPair)) {
+    statsFree(stats);
+    return nullptr;
+  }
+  return stats;
+}
+
+MpdSearchCount* linkReadCount(MpdConnection* conn) {
+  if (linkAtReplyEnd(conn)) return nullptr;
+  MpdSearchCount* count = new MpdSearchCount{};
+  if (!readRecordPairs(conn, count, applyCountPair)) {
+    countFree(count);
+    return nullptr;
+  }
+  return count;
+}
+
+MpdOutput* linkReadOutput(MpdConnection* conn) {
+  if (linkAtReplyEnd(conn) || conn->errorKind != ErrNone) return nullptr;
+  MpdOutput* output = new MpdOutput{-10, nullptr, 0};
+  if (!conn->pair && linkReadPairFailed(conn)) {
+    outputFree(output);
+    return nullptr;
+  }
+  while (conn->pair) {
+    const char* key = conn->pair->name;
+    const char* value = conn->pair->value;
+    if (strcmp(key, "outputid") == 0) {
+      if (output->id >= 0) return output;  // begins the next output; stays pending
+      output->id = mpdParseInt(value);
+    } else if (strcmp(key, "outputname") == 0) {
+      replaceText(&output->name, value);
+    } else if (strcmp(key, "outputenabled") == 0) {
+      output->enabled = mpdParseInt(value);
+    }
+    if (linkReadPairFailed(conn)) {
+      outputFree(output);
+      return nullptr;
+    }
+  }
+  return output;
+}
+
+char* linkNextValue(MpdConnection* conn, const char* key) {
+  if (linkAtReplyEnd(conn)) return nullptr;
+  for (;;) {
+    linkReadPair(conn);
+    if (!conn->pair) return nullptr;
+    if (strcmp(conn->pair->name, key) == 0) return strdup(conn->pair->value);
+  }
+}
+
+char* linkNextTagType(MpdConnection* conn) { return linkNextValue(conn, "tagtype"); }
+char* linkNextHandler(MpdConnection* conn) { return linkNextValue(conn, "handler"); }
+char* linkNextCommandName(MpdConnection* conn) { return linkNextValue(conn, "command"); }
+char* linkNextAlbum(MpdConnection* conn) { return linkNextValue(conn, "Album"); }
+char* linkNextArtist(MpdConnection* conn) { return linkNextValue(conn, "Artist"); }
+
+char* linkNextTag(MpdConnection* conn, int tag) {
+  if (tag < 0 || tag > TagFilename) return nullptr;
+  return linkNextValue(conn, tag == TagFilename ? "file" : mpdTagNames[tag]);
+}
+
+int linkReadUpdateJob(MpdConnection* conn) {
+  char* value = linkNextValue(conn, "updating_db");
+  int job = value ? mpdParseInt(value) : 0;
+  free(value);
+  return job;
+}
