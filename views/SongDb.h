@@ -1,0 +1,104 @@
+#pragma once
+
+#include <atomic>
+#include <string>
+#include <utility>
+#include <vector>
+
+struct MpdConnection;
+struct MpdSong;
+struct sqlite3;
+struct sqlite3_stmt;
+
+// One song of a song query: (title, path).
+using SongRow = std::pair<std::string, std::string>;
+
+// The program's local copy of the daemon's song list, kept in the SQLite
+// file "songdb" (one table `songs`: path, album, title, artist, genre), from
+// which the library lists genres, artists, albums and songs quickly.
+//
+// main builds the one instance at start-up and keeps it for the whole run.
+// The queries run on main's thread and throw std::runtime_error ("sql
+// error: ...") when the database fails; update() runs on the rebuild thread
+// and never throws. The two share the one database handle, which is opened
+// in SQLite's serialized mode for that.
+class SongDb {
+public:
+    // Opens the database file (SQLite creates an empty file when it is
+    // missing, but not the table). On failure prints "unable to open db" and
+    // keeps no handle; every query then fails. `file` is a seam for tests.
+    SongDb(const std::string& host, int port, int timeout, const std::string& file = "songdb");
+    ~SongDb();
+    SongDb(const SongDb&) = delete;
+    SongDb& operator=(const SongDb&) = delete;
+
+    // Song rows of a genre; with a non-empty album only those of that album.
+    std::vector<SongRow> songsByGenreAlbum(const std::string& genre, const std::string& album);
+    // Distinct albums of a genre, sorted.
+    std::vector<std::string> albumsByGenre(const std::string& genre);
+    // Distinct genres, artists, albums, sorted; a non-empty filter is an SQL
+    // LIKE pattern that the value must match.
+    std::vector<std::string> genres(const std::string& filter);
+    std::vector<std::string> artists(const std::string& filter);
+    std::vector<std::string> albums(const std::string& filter);
+    // Every song, by title.
+    std::vector<SongRow> allSongs();
+    // The songs of an artist, by title.
+    std::vector<SongRow> songsByArtist(const std::string& artist);
+    // The songs inside a folder and its subfolders, by title: paths that
+    // begin, byte for byte, with the folder followed by "/". An empty folder
+    // is the whole library.
+    std::vector<SongRow> songsByPathPrefix(const std::string& path);
+    // The songs of an album; with a non-empty artist only that artist's.
+    std::vector<SongRow> songsByAlbumArtist(const std::string& album, const std::string& artist);
+
+    // Refills the table from the daemon's full listing, on its own daemon
+    // connection: waits while the daemon updates its own database, then
+    // replaces every row in one transaction. A listing that fails or a
+    // database error keeps the old rows. Reports on standard output only.
+    void update();
+    // Ends a rebuild that is waiting for the daemon (the program is quitting).
+    void requestStop() { stopRequested = true; }
+
+    // The value with every double quote replaced by an apostrophe.
+    static std::string escapeQuotes(const std::string& value);
+    // The values stored for a song, in the table's column order.
+    struct StoredSong {
+        std::string path, album, title, artist, genre;
+    };
+    static StoredSong storedValues(const MpdSong& song);
+
+    MpdConnection* connection = nullptr;  // the rebuild's own; open only while a rebuild runs
+    sqlite3* db = nullptr;                // null when opening failed
+    std::atomic<bool> updating{false};    // a rebuild runs; main reads it without the lock
+    std::string host;
+    int port = 0;
+    int timeout = 0;  // seconds
+    int retryWaitMs = 5000;  // pause between two looks at the daemon (tests shorten it)
+    std::atomic<bool> stopRequested{false};
+
+    // The result lists the queries fill; one pair for the program, touched
+    // only by main's thread.
+    static std::vector<SongRow> songRows;
+    static std::vector<std::string> valueRows;
+
+private:
+    std::vector<SongRow> querySongs(const std::string& statement,
+                                    const std::vector<std::string>& parameters);
+    std::vector<std::string> queryValues(const std::string& statement,
+                                         const std::vector<std::string>& parameters);
+    // Runs one statement with bound text parameters, each row through `collect`.
+    void runQuery(const std::string& statement, const std::vector<std::string>& parameters,
+                  void (*collect)(sqlite3_stmt*));
+    static void collectSongRow(sqlite3_stmt* row);
+    static void collectValueRow(sqlite3_stmt* row);
+    std::vector<std::string> distinctValues(const std::string& column, const std::string& filter);
+
+    // Steps of update().
+    void reconnect();
+    bool waitForDaemon();  // false: the program is quitting
+    bool copyListing();    // false: nothing changed in the table
+    bool exec(const char* statement);  // prints "sql error: " on failure
+    bool pause(int milliseconds);      // false: the program is quitting
+    void endUpdate();
+};
