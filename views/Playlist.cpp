@@ -1,0 +1,499 @@
+#include "views/Playlist.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <iostream>
+#include <stdexcept>
+
+#include "core/ChangeFlags.h"
+#include "core/CommandCode.h"
+#include "core/Config.h"
+#include "core/StatusPair.h"
+#include "mpdclient/MpdClient.h"
+#include "ui/Popup.h"
+#include "ui/SurfaceDraw.h"
+#include "ui/TextRender.h"
+
+namespace {
+
+constexpr int kSongRow = 1;            // row type of every playlist row
+constexpr int kRandomSongCount = 65;   // songs a random playlist adds
+constexpr int kTouchStripWidth = 40;   // the paging strip at the list's right edge
+constexpr int kTouchPageBand = 40;     // its top and bottom parts that page
+constexpr int kSaveAsWidth = 180;
+
+std::string textOrEmpty(const char* text) { return text != nullptr ? text : std::string(); }
+
+// Drops everything up to and including the last "/".
+std::string afterLastSlash(const std::string& text)
+{
+    const std::string::size_type slash = text.rfind('/');
+    return slash == std::string::npos ? text : text.substr(slash + 1);
+}
+
+// Sends one request and drops its reply; its outcome stays in the
+// connection. Without a connection nothing is sent.
+template <typename... Params, typename... Args>
+void sendAndFinish(MpdConnection* conn, void (*send)(MpdConnection*, Params...), Args... args)
+{
+    if (conn == nullptr)
+        return;
+    send(conn, args...);
+    linkFinish(conn);
+}
+
+}  // namespace
+
+Playlist::Playlist(MpdConnection* conn, SDL_Surface* screen, SDL_Surface* bg, TTF_Font* font,
+                   Config* config, SDL_Rect* rect, int skip, int numRows)
+    : Scroller(conn, screen, bg, font, rect, config, skip, numRows),
+      inited(false),
+      displayMode(0),
+      elapsed(0),
+      nowPlaying(-1),
+      moveFrom(-1),
+      lastQueued(-1)
+{
+}
+
+// The highlight picture is ours; the base does not free it.
+Playlist::~Playlist() { SDL_FreeSurface(highlightImage); }
+
+const PlaylistSong* Playlist::songAt(int position) const
+{
+    if (position == -1)
+        position = nowPlaying;
+    return insideList(position) ? &songs[position] : nullptr;
+}
+
+std::string Playlist::songTitle(int position) const
+{
+    const PlaylistSong* song = songAt(position);
+    return song != nullptr ? song->title : std::string();
+}
+
+std::string Playlist::songArtist(int position) const
+{
+    const PlaylistSong* song = songAt(position);
+    return song != nullptr ? song->artist : std::string();
+}
+
+std::string Playlist::songFile(int position) const
+{
+    const PlaylistSong* song = songAt(position);
+    return song != nullptr ? song->file : std::string();
+}
+
+std::string Playlist::fileTypeLabel(int position) const
+{
+    const PlaylistSong* song = songAt(position);
+    return song != nullptr ? fileTypeLabelOf(song->file) : std::string();
+}
+
+// Case-sensitive on purpose: the labels name what the extension says.
+std::string Playlist::fileTypeLabelOf(const std::string& file)
+{
+    const std::string::size_type dot = file.rfind('.');
+    const std::string extension = dot == std::string::npos ? file : file.substr(dot + 1);
+    if (extension == "mp3")
+        return " MP3";
+    if (extension == "ogg")
+        return " OGG";
+    if (extension == "mp4" || extension == "m4p" || extension == "m4a")
+        return " AAC";
+    if (extension == "flac")
+        return "FLAC";
+    if (extension.size() == 2)
+        return "  " + extension;
+    if (extension.size() == 3)
+        return " " + extension;
+    return "";
+}
+
+int Playlist::queuedBlockEnd() const
+{
+    return lastQueued > nowPlaying && lastQueued < songCount() ? lastQueued : -1;
+}
+
+int Playlist::queueSong(int from)
+{
+    if (from < 0 || from > songCount() || from == nowPlaying)
+        return -1;
+    const int blockEnd = queuedBlockEnd();
+    if (blockEnd != -1 && from > nowPlaying && from <= blockEnd) {
+        lastQueued = blockEnd - 1;
+        return songCount() - 1;
+    }
+    int target = (blockEnd != -1 ? blockEnd : nowPlaying) + 1;
+    if (from < nowPlaying) {
+        // Taking the song out first moves the playing song and the block up
+        // by one, so the place just behind them is one lower.
+        --target;
+        --nowPlaying;
+    }
+    lastQueued = target;
+    return target;
+}
+
+void Playlist::setSavedName(const std::string& name)
+{
+    std::cout << "pl name " << name << std::endl;
+    if (config == nullptr)
+        return;
+    const int next = config->getItemAsNum("nextPlaylistNum");
+    if (name != "playlist_" + std::to_string(next))
+        return;
+    config->setItem("nextPlaylistNum", std::to_string(next + 1));
+    config->saveConfigFile();
+}
+
+void Playlist::makeRandomPlaylist()
+{
+    if (conn == nullptr) {
+        load();
+        return;
+    }
+    std::srand(static_cast<unsigned>(std::time(nullptr)));
+    reqListAll(conn, "");
+    items.clear();
+    allFiles.clear();
+    while (MpdEntity* entity = linkNextEntity(conn)) {
+        if (entity->kind == EntitySong && entity->song != nullptr && entity->song->file != nullptr)
+            allFiles.push_back(entity->song->file);
+        entityFree(entity);
+    }
+    linkFinish(conn);
+
+    const int fileCount = static_cast<int>(allFiles.size());
+    if (fileCount > 0) {
+        // A library smaller than the playlist to build gives repeats.
+        const bool repeatsAllowed = fileCount <= kRandomSongCount;
+        pickedIndices.clear();
+        int added = 0;
+        while (added < kRandomSongCount) {
+            const int index = static_cast<int>(std::rand() / 2147483648.0 * fileCount);
+            const bool picked = std::find(pickedIndices.begin(), pickedIndices.end(), index) !=
+                                pickedIndices.end();
+            if (!repeatsAllowed && picked)
+                continue;
+            sendAndFinish(conn, reqAdd, allFiles[index].c_str());
+            pickedIndices.push_back(index);
+            ++added;
+        }
+    }
+    load();
+}
+
+bool Playlist::showSaveAsPopup(Popup* popup, const std::string& typedName)
+{
+    std::vector<std::pair<std::string, int> > rows;
+    if (!loadedName.empty())
+        rows.emplace_back(loadedName, PlainItem);
+    rows.emplace_back("  " + typedName, SaveNameItem);
+    rows.emplace_back("  " + (config != nullptr ? config->getItem("LANG_CANCEL") : std::string()),
+                      PlainItem);
+    popup->setItems(rows, SaveAsPopup);
+    const int height = 5 * popup->rowHeight() + 15;
+    const int screenWidth = screen != nullptr ? screen->w : 0;
+    const int screenHeight = screen != nullptr ? screen->h : 0;
+    popup->setRect(makeRect((screenWidth - kSaveAsWidth) / 2, (screenHeight - height) / 2,
+                            kSaveAsWidth, height));
+    popup->setTitle("  " + (config != nullptr ? config->getItem("LANG_SAVE_PL_AS") : std::string()));
+    return true;
+}
+
+std::string Playlist::rowText(const MpdSong& song) const
+{
+    const char* text = song.file;
+    if (displayMode == 0 && song.artist != nullptr && song.title != nullptr)
+        return afterLastSlash(std::string(song.artist) + " - " + song.title);
+    if (displayMode == 1 && song.title != nullptr)
+        text = song.title;
+    return afterLastSlash(textOrEmpty(text));
+}
+
+void Playlist::load()
+{
+    if (conn == nullptr) {
+        lastIndex = numRows - 1;
+        return;
+    }
+    reqPlaylistInfo(conn, -1);
+    items.clear();
+    songs.clear();
+    while (MpdEntity* entity = linkNextEntity(conn)) {
+        if (entity->kind != EntitySong || entity->song == nullptr) {
+            entityFree(entity);
+            // Leave the connection at a reply boundary and the cache whole,
+            // whoever catches this.
+            linkFinish(conn);
+            lastIndex = songCount() - 1;
+            throw std::runtime_error("Unknown mpd entity for playlist");
+        }
+        const MpdSong& song = *entity->song;
+        const std::string file = textOrEmpty(song.file);
+        items.emplace_back(rowText(song), kSongRow);
+        songs.push_back(PlaylistSong{song.title != nullptr ? std::string(song.title) : file,
+                                     textOrEmpty(song.artist), file});
+        entityFree(entity);
+    }
+    lastIndex = songCount() - 1;
+}
+
+void Playlist::updateStatus(int changed, const MpdStatus* status, int ownChanged,
+                            const MpdStatus* ownStatus)
+{
+    const StatusPair pair = mergeStatusPair(changed, status, ownChanged, ownStatus);
+    if (pair.changed == 0)
+        return;
+    const MpdStatus& current = *pair.status;
+    if (pair.changed & PlaylistChanged) {
+        load();
+        // Moves and removes before the playing song shift it: the highlight
+        // follows, the cursor does not.
+        nowPlaying = current.song;
+        redraw = true;
+    }
+    if (pair.changed & ElapsedChanged)
+        elapsed = current.elapsedTime;
+    if (pair.changed & StateChanged) {
+        playerState = current.state;
+        redraw = true;
+    }
+    if (pair.changed & SongChanged) {
+        nowPlaying = current.song;
+        cursor = current.song;
+        showNowPlaying();
+        redraw = true;
+    }
+}
+
+void Playlist::showNowPlaying()
+{
+    if (nowPlaying < top || nowPlaying >= top + numRows)
+        top = std::max(0, nowPlaying - numRows / 2);
+}
+
+int Playlist::seekStep(long long holdTime)
+{
+    if (holdTime <= 2000000)
+        return 2;
+    if (holdTime <= 6000000)
+        return 4;
+    if (holdTime <= 12000000)
+        return 8;
+    if (holdTime <= 25000000)
+        return 16;
+    if (holdTime <= 45000000)
+        return 32;
+    return 64;
+}
+
+int Playlist::translateTouch(int command, const int xy[2], int& result)
+{
+    if ((command != TOUCH_TAP && command != TOUCH_HOLD) || xy == nullptr || rect == nullptr)
+        return command;
+    const SDL_Rect& r = *rect;
+    const int x = xy[0];
+    const int y = xy[1];
+    const int stripLeft = r.w - kTouchStripWidth;
+    const bool inBand = r.y < y && y < r.y + r.h;
+    const bool inStrip = x > stripLeft;
+    const bool pageUp = y < r.y + kTouchPageBand;
+    const bool pageDown = y > r.y + r.h - kTouchPageBand;
+
+    if (inBand && x < stripLeft) {
+        // The row table is built by the first draw; before it no row is known.
+        const int offset = y < static_cast<int>(rowLookup.size()) ? rowLookup[y] : 0;
+        cursor = top + offset;
+        if (cursor > lastIndex || cursor >= static_cast<int>(items.size())) {
+            cursor = 0;
+            return 0;
+        }
+        selectedType = items[cursor].second;
+        if (command == TOUCH_TAP)
+            return PL_PLAY_PAUSE;
+        result = SHOW_CONTEXT_POPUP;
+        return command;
+    }
+    // The strip pages; a hold also pages from just above or below the list.
+    if (inStrip && (inBand || command == TOUCH_HOLD)) {
+        if (pageUp)
+            return LEFT;
+        if (pageDown)
+            return RIGHT;
+    }
+    return command;
+}
+
+int Playlist::processCommand(int command, long long holdTime, const int xy[2])
+{
+    if (command < 1)
+        return 0;
+    redraw = true;
+    int result = 0;
+    command = translateTouch(command, xy, result);
+    if (command == 0)
+        return result;
+
+    switch (command) {
+    case UP:
+    case DOWN:
+    case PL_MOVE_IN_PL:
+    case LEFT:
+    case RIGHT:
+    case TOUCH_HOLD:
+        break;
+    default:
+        moveFrom = -1;
+    }
+    if (Scroller::processCommand(command))
+        return result;
+    runCommand(command, holdTime);
+    return result;
+}
+
+void Playlist::runCommand(int command, long long holdTime)
+{
+    switch (command) {
+    case PL_PLAY_PAUSE:
+        playOrPause();
+        break;
+    case TOGGLE_PAUSE:
+        togglePause();
+        break;
+    case PL_PREV:
+        sendAndFinish(conn, reqPrevious);
+        break;
+    case PL_NEXT:
+        sendAndFinish(conn, reqNext);
+        break;
+    case PL_FF:
+        seekBy(seekStep(holdTime));
+        break;
+    case PL_REW:
+        seekBy(-seekStep(holdTime));
+        break;
+    case PL_REMOVE_FROM_PL:
+        // "delete" of -1 would empty the whole playlist.
+        if (insideList(cursor))
+            sendAndFinish(conn, reqDelete, cursor);
+        break;
+    case PL_MOVE_IN_PL:
+        moveInPlaylist();
+        break;
+    case TOGGLE_VIEW:
+        displayMode = displayMode >= 2 ? 0 : displayMode + 1;
+        load();
+        break;
+    case PL_QUEUE_NEXT:
+        if (insideList(cursor)) {
+            const int from = cursor;
+            const int target = queueSong(from);
+            if (target != -1)
+                sendAndFinish(conn, reqMove, from, target);
+        }
+        break;
+    default:
+        break;  // stop, volume, random and repeat are main's
+    }
+}
+
+void Playlist::playOrPause()
+{
+    if (selectedType != kSongRow || !insideList(cursor))
+        return;
+    if (cursor == nowPlaying && (playerState == PlayStatePause || playerState == PlayStatePlay)) {
+        togglePause();
+        return;
+    }
+    sendAndFinish(conn, reqPlay, cursor);
+    playerState = PlayStatePlay;
+}
+
+void Playlist::togglePause()
+{
+    if (playerState == PlayStatePause) {
+        sendAndFinish(conn, reqPause, 0);
+        playerState = PlayStatePlay;
+    } else if (playerState == PlayStatePlay) {
+        sendAndFinish(conn, reqPause, 1);
+        playerState = PlayStatePause;
+    }
+}
+
+// The daemon refuses a negative time, so a step back near the start of the
+// song goes to its start.
+void Playlist::seekBy(int seconds)
+{
+    const int target = std::max(0, elapsed + seconds);
+    if (nowPlaying >= 0)
+        sendAndFinish(conn, reqSeek, nowPlaying, target);
+    elapsed = target;
+}
+
+void Playlist::moveInPlaylist()
+{
+    std::cout << "move " << moveFrom << "   to  " << std::endl;
+    if (moveFrom < 0) {
+        moveFrom = cursor;
+        return;
+    }
+    if (insideList(moveFrom) && insideList(cursor))
+        sendAndFinish(conn, reqMove, moveFrom, cursor);
+    moveFrom = -1;
+}
+
+// Row 0 takes skip + 1 pixels from the top edge of rect, later rows skip.
+void Playlist::makeRowLookup()
+{
+    const SDL_Rect area = rect != nullptr ? *rect : makeRect(0, 0, 0, 0);
+    const int rowPixels = std::max(1, skip);
+    rowLookup.insert(rowLookup.end(), std::max(0, static_cast<int>(area.y)), 0);
+    for (int offset = 0; offset < area.h; ++offset)
+        rowLookup.push_back(offset <= rowPixels ? 0 : 1 + (offset - rowPixels - 1) / rowPixels);
+}
+
+void Playlist::initAll()
+{
+    if (config != nullptr) {
+        config->getItemAsColor("sk_main_itemColor", itemColor.r, itemColor.g, itemColor.b);
+        config->getItemAsColor("sk_main_curItemColor", curItemColor.r, curItemColor.g,
+                               curItemColor.b);
+    }
+    const std::string skin = config != nullptr ? config->getItem("skin") : std::string();
+    SDL_FreeSurface(highlightImage);
+    highlightImage = loadPicture("skins/" + skin + "/bg_nowPlaying.png");
+    if (highlightImage == nullptr)
+        highlightImage = loadPicture("skins/default/bg_nowPlaying.png");
+    if (highlightImage == nullptr)
+        std::printf("Unable to load image: %s\n", SDL_GetError());
+    rowLookup.clear();
+    makeRowLookup();
+    // Marked first: a reload that throws must not be retried every frame.
+    inited = true;
+    load();
+}
+
+void Playlist::draw(bool force, int frameTime, bool covered)
+{
+    if (!inited)
+        initAll();
+    if (!force && (covered || !redraw))
+        return;
+    if (rect != nullptr && screen != nullptr) {
+        SDL_Rect area = *rect;
+        clipTo(screen, area);
+        if (bg != nullptr)
+            SDL_BlitSurface(bg, &area, screen, &area);
+    }
+    if (items.empty()) {
+        const std::string caption = config != nullptr ? config->getItem("LANG_NO_SONGS_PL") : std::string();
+        SurfacePtr text = renderUtf8(font, caption, itemColor);
+        blitAt(text.get(), screen, textPos);
+    }
+    Scroller::draw(frameTime, false, nowPlaying, queuedBlockEnd());
+    redraw = false;
+}
