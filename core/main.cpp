@@ -1,2 +1,7 @@
-// The program's entry point: start-up, the frame loop and shutdown come with the core.
-int main() { return 0; }
+#include "core/App.h"
+
+int main()
+{
+    App app;
+    return runApp(app);
+}

@@ -1,0 +1,86 @@
+#include "core/App.h"
+
+#include "core/SessionState.h"
+#include "mpdclient/MpdClient.h"
+
+#include <cstdio>
+#include <exception>
+#include <unistd.h>
+
+namespace {
+
+void waitThread(SDL_Thread*& thread)
+{
+    if (!thread)
+        return;
+    SDL_WaitThread(thread, nullptr);
+    thread = nullptr;
+}
+
+// The threads were told to quit; the song-database thread ends on its own.
+void joinThreads(App& app)
+{
+    waitThread(app.dbUpdateThread);
+    waitThread(app.artThread);
+    waitThread(app.statusThread);
+}
+
+void saveSessionAndStopDaemon(App& app)
+{
+    reqStatus(app.conn());
+    MpdStatus* status = linkReadStatus(app.conn());
+    linkFinish(app.conn());
+    bool playing = status && status->state == PlayStatePlay;
+    statusFree(status);
+    if (playing && app.killAtExit) {
+        reqPause(app.conn(), 1);
+        linkFinish(app.conn());
+    }
+    SessionState state;
+    state.mode = app.mode;
+    state.volumeStep = app.volumeStep;
+    state.playing = playing ? 1 : 0;
+    writeSessionState(kSessionStateFile, state);
+    if (app.killAtExit) {
+        reqKill(app.conn());
+        linkFinish(app.conn());
+    }
+}
+
+} // namespace
+
+int shutDown(App& app)
+{
+    joinThreads(app);
+    SDL_Quit();
+    if (app.daemonStarted && app.conn())
+        saveSessionAndStopDaemon(app);
+    sync();
+    if (app.daemonStarted) {
+        linkClose(app.statusBlock.conn);
+        app.statusBlock.conn = nullptr;
+    }
+    std::printf("Exited cleanly\n");
+    std::fflush(stdout);
+    return 0;
+}
+
+void abortRun(App& app)
+{
+    if (app.holdsMutex) {
+        app.holdsMutex = false;
+        SDL_mutexV(app.statusBlock.mutex);
+    }
+    // if (app.artBlock) app.artBlock->quit = true;
+    app.statusBlock.quit = true;
+    // A thread still waiting for the first frame must see quit, not wait on.
+    app.statusBlock.ready = true;
+    joinThreads(app);
+
+    if (app.conn() && app.initialPlayState == PlayStatePlay) {
+        linkFinish(app.conn());
+        reqPause(app.conn(), 0);
+        linkFinish(app.conn());
+        app.initialPlayState = 0;
+    }
+}

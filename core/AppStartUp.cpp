@@ -1,0 +1,233 @@
+#include "core/App.h"
+
+#include "core/Config.h"
+#include "core/DaemonLauncher.h"
+#include "core/Gp2xHardware.h"
+#include "core/SessionState.h"
+#include "mpdclient/MpdClient.h"
+
+#include <SDL_image.h>
+
+#include <cstdio>
+#include <iostream>
+#include <stdexcept>
+#include <string>
+#include <sys/stat.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+namespace {
+
+SDL_Rect skinRect(const Config& config, const std::string& name)
+{
+    SDL_Rect rect;
+    rect.x = static_cast<Sint16>(config.getItemAsNum(name + "_x"));
+    rect.y = static_cast<Sint16>(config.getItemAsNum(name + "_y"));
+    rect.w = static_cast<Uint16>(config.getItemAsNum(name + "_width"));
+    rect.h = static_cast<Uint16>(config.getItemAsNum(name + "_height"));
+    return rect;
+}
+
+int startSdl(App& app)
+{
+    if (SDL_Init(SDL_INIT_TIMER | SDL_INIT_VIDEO | SDL_INIT_JOYSTICK) < 0) {
+        std::printf("Unable to init SDL: %s\n", SDL_GetError());
+        return 1;
+    }
+    int joysticks = SDL_NumJoysticks();
+    std::printf("%d joysticks were found.\n", joysticks);
+    for (int index = 0; index < joysticks; ++index) {
+        std::printf("    %s\n", SDL_JoystickName(index));
+        SDL_JoystickOpen(index);  // kept open until SDL_Quit
+    }
+    if (TTF_Init() == -1) {
+        std::printf("Unable to initialize SDL_ttf: %s \n", SDL_GetError());
+        return 1;
+    }
+    std::printf("set video mode\n");
+    std::fflush(stdout);
+    app.screen = SDL_SetVideoMode(app.config->getItemAsNum("sk_screen_width"),
+                                  app.config->getItemAsNum("sk_screen_height"), 32,
+                                  SDL_HWSURFACE | SDL_DOUBLEBUF);
+    if (!app.screen) {
+        std::printf("Unable to set 320x240 video: %s\n", SDL_GetError());
+        return 1;
+    }
+    SDL_ShowCursor(0);
+    return 0;
+}
+
+void readRects(App& app)
+{
+    const Config& config = *app.config;
+    app.mainRect = skinRect(config, "sk_main");
+    app.artRect = skinRect(config, "sk_art");
+    app.nowPlayingRect = skinRect(config, "sk_nowPlaying");
+    app.statsRect = skinRect(config, "sk_stats");
+    app.popupRect = popupRectFor(app.screen->w, app.screen->h);
+    app.fullScreenRect.x = 0;
+    app.fullScreenRect.y = 0;
+    app.fullScreenRect.w = static_cast<Uint16>(app.screen->w);
+    app.fullScreenRect.h = static_cast<Uint16>(app.screen->h);
+}
+
+// A playing daemon is paused while the objects are built; the first frame
+// resumes it.
+void pauseDaemonForStartUp(App& app)
+{
+    reqStatus(app.conn());
+    MpdStatus* status = linkReadStatus(app.conn());
+    linkFinish(app.conn());
+    app.initialPlayState = status ? status->state : 0;
+    statusFree(status);
+    if (app.initialPlayState == PlayStatePlay) {
+        reqPause(app.conn(), 1);
+        linkFinish(app.conn());
+    }
+}
+
+void openMainFont(App& app)
+{
+    const Config& config = *app.config;
+    std::string fontFile = config.getItem("sk_font_main");
+    app.mainFont = TTF_OpenFont(fontFile.c_str(), config.getItemAsNum("sk_font_main_size"));
+    if (!app.mainFont)
+        throw std::runtime_error("Unable to open the main font \"" + fontFile + "\": " + TTF_GetError());
+    app.rowHeight = static_cast<int>(static_cast<float>(TTF_FontLineSkip(app.mainFont))
+                                     * config.getItemAsFloat("sk_font_main_extra_spacing"));
+    // Every list divides by the row height: a skin without a usable line
+    // spacing cannot be drawn.
+    if (app.rowHeight <= 0)
+        throw std::runtime_error("The main font gives a row height of 0: check sk_font_main_extra_spacing");
+    app.rows = rowsFor(app.mainRect.h, app.rowHeight);
+}
+
+void loadBackground(App& app)
+{
+    std::string path = "skins/" + app.config->getItem("skin") + "/bg.png";
+    SDL_Surface* picture = IMG_Load(path.c_str());
+    if (!picture) {
+        std::printf("Unable to load skin image: %s\n", SDL_GetError());
+        // Go on with a black background of the screen's size.
+        SDL_PixelFormat* format = app.screen->format;
+        picture = SDL_CreateRGBSurface(SDL_SWSURFACE, app.screen->w, app.screen->h,
+                                       format->BitsPerPixel, format->Rmask, format->Gmask,
+                                       format->Bmask, format->Amask);
+        if (!picture)
+            throw std::runtime_error(std::string("Unable to make a background: ") + SDL_GetError());
+        SDL_FillRect(picture, nullptr, SDL_MapRGB(picture->format, 0, 0, 0));
+    }
+    app.background = SDL_DisplayFormat(picture);
+    SDL_FreeSurface(picture);
+    if (!app.background)
+        throw std::runtime_error(std::string("Unable to convert the skin background: ") + SDL_GetError());
+}
+
+// The objects of the start-up order; each one's issue adds its line here.
+void buildObjects(App& app)
+{
+    (void)app;
+}
+
+// The previous run's screen and volume, and the status thread.
+int restoreSession(App& app)
+{
+    SessionState state = readSessionState(kSessionStateFile);
+    app.mode = state.mode;
+    app.volumeStep = state.volumeStep;
+    app.statePlaying = state.playing;
+    reqSetVol(app.conn(), app.volumeTable[app.volumeStep]);
+    linkFinish(app.conn());
+    app.statsBarVolumeFlag = true;
+
+    app.statusThread = SDL_CreateThread(statusPollingThread, &app.statusBlock);
+    if (!app.statusThread) {
+        std::printf("unable to create status thread\n");
+        return -1;
+    }
+    return 0;
+}
+
+// The album-art thread and the objects built after it; its issue adds them here.
+int startArtAndLateObjects(App& app)
+{
+    (void)app;
+    return 0;
+}
+
+void startClocks(App& app)
+{
+    app.fps = app.config->getItemAsNum("fps");
+    if (app.fps <= 0)
+        app.fps = 15;
+    std::printf("target fps=%d\n", app.fps);
+    app.frameBudget = frameBudgetFor(app.fps);
+    app.rateClockStart = app.clock.now();
+}
+
+} // namespace
+
+int startUp(App& app)
+{
+    struct stat info;
+    app.touchScreen = stat("/dev/touchscreen/wm97xx", &info) == 0;
+
+    switch (launchDaemon()) {
+    case LaunchOutcome::ForkFailed:
+        return 1;
+    case LaunchOutcome::WaitFailed:
+        return 255;
+    case LaunchOutcome::Started:
+        app.daemonStarted = true;
+        break;
+    case LaunchOutcome::NotStarted:
+        app.daemonStarted = false;
+        break;
+    }
+
+    app.config = app.make<Config>();
+    app.pathsValid = app.config->verifyPaths();
+    app.hardware = app.make<Gp2xHardware>();
+    initVolumeScale(app.volumeTable, app.config->getItem("softwareVolume"));
+
+    if (int failed = startSdl(app))
+        return failed;
+    readRects(app);
+
+    if (app.daemonStarted)
+        app.statusBlock.conn = linkOpen(app.config->getItem("host").c_str(),
+                                        app.config->getItemAsNum("port"),
+                                        static_cast<float>(app.config->getItemAsNum("timeout")));
+    app.statusBlock.mutex = SDL_CreateMutex();
+    if (!app.statusBlock.mutex)
+        throw std::runtime_error(std::string("Unable to create the mutex: ") + SDL_GetError());
+    // The song database and its update block: built here by their issue.
+    app.classicStatsBar = app.config->getItemAsBool("sk_classicStatsBar");
+
+    if (app.daemonStarted)
+        pauseDaemonForStartUp(app);
+    app.hardware->setClock(static_cast<unsigned int>(app.config->getItemAsNum("cpuSpeed")));
+    openMainFont(app);
+    loadBackground(app);
+
+    buildObjects(app);
+
+    app.mode = BrowserMode;
+    app.volumeStep = 10;
+    app.statePlaying = 0;
+    if (app.daemonStarted) {
+        if (int failed = restoreSession(app))
+            return failed;
+    }
+    if (int failed = startArtAndLateObjects(app))
+        return failed;
+
+    app.frameStart = app.clock.now();
+    startClocks(app);
+    std::printf("away we go\n");
+    std::fflush(stdout);
+
+    if (!app.pathsValid || !app.conn())
+        app.mode = PlayerSettingsMode;
+    return 0;
+}

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "core/UiMode.h"
+
+#include <string>
+
+// The state file ".tarvState": the screen, volume step and playing state
+// of the previous run.
+struct SessionState {
+    UiMode mode = BrowserMode;
+    int volumeStep = 10;
+    int playing = 0;  // 1: the daemon was playing at exit
+};
+
+extern const char* const kSessionStateFile;
+
+// Reads the state file; throws std::runtime_error when it cannot be opened.
+// A volume step outside 1 to 20 reads as 10; the mode is taken as it stands.
+SessionState readSessionState(const std::string& fileName);
+// Rewrites the state file; false when it could not be written.
+bool writeSessionState(const std::string& fileName, const SessionState& state);
