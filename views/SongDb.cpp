@@ -1,0 +1,356 @@
+#include "views/SongDb.h"
+
+#include "mpdclient/MpdClient.h"
+
+#include <SDL.h>
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <iostream>
+#include <stdexcept>
+
+std::vector<SongRow> SongDb::songRows;
+std::vector<std::string> SongDb::valueRows;
+
+namespace {
+
+const char* const kUnknown = "--Unknown--";
+constexpr int kStopCheckMs = 20;  // how often a pause looks at the stop flag
+
+std::string textOf(const char* text) { return text ? text : ""; }
+
+std::string columnText(sqlite3_stmt* row, int column)
+{
+    const unsigned char* text = sqlite3_column_text(row, column);
+    return text ? reinterpret_cast<const char*>(text) : "";
+}
+
+// Frees a prepared statement when it goes out of scope.
+struct Statement {
+    sqlite3_stmt* handle = nullptr;
+    ~Statement() { sqlite3_finalize(handle); }
+};
+
+}  // namespace
+
+SongDb::SongDb(const std::string& host, int port, int timeout, const std::string& file)
+    : host(host), port(port), timeout(timeout)
+{
+    // Serialized mode: the rebuild thread shares this handle with the queries.
+    sqlite3* handle = nullptr;
+    int result = sqlite3_open_v2(file.c_str(), &handle,
+                                 SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
+                                 nullptr);
+    if (result != SQLITE_OK) {
+        // SQLite hands out a handle even when opening failed; it is only good for closing.
+        std::cout << "unable to open db" << std::endl;
+        sqlite3_close(handle);
+        return;
+    }
+    db = handle;
+}
+
+SongDb::~SongDb()
+{
+    linkClose(connection);
+    sqlite3_close(db);
+}
+
+// ---------------------------------------------------------------- queries
+
+void SongDb::collectSongRow(sqlite3_stmt* row)
+{
+    SongRow song;
+    for (int column = 0; column < sqlite3_column_count(row); ++column) {
+        if (textOf(sqlite3_column_name(row, column)) == "path")
+            song.second = columnText(row, column);
+        else
+            song.first = columnText(row, column);
+    }
+    songRows.push_back(song);
+}
+
+void SongDb::collectValueRow(sqlite3_stmt* row)
+{
+    int columns = sqlite3_column_count(row);
+    valueRows.push_back(columns > 0 ? columnText(row, columns - 1) : "");
+}
+
+void SongDb::runQuery(const std::string& statement, const std::vector<std::string>& parameters,
+                      void (*collect)(sqlite3_stmt*))
+{
+    auto fail = [](const std::string& why) {
+        std::string message = "sql error: " + why;
+        std::cout << message << std::endl;
+        throw std::runtime_error(message);
+    };
+    if (!db) fail("no open song database");
+
+    Statement query;
+    if (sqlite3_prepare_v2(db, statement.c_str(), -1, &query.handle, nullptr) != SQLITE_OK)
+        fail(sqlite3_errmsg(db));
+    for (size_t index = 0; index < parameters.size(); ++index) {
+        const std::string& value = parameters[index];
+        if (sqlite3_bind_text(query.handle, static_cast<int>(index) + 1, value.data(),
+                              static_cast<int>(value.size()), SQLITE_STATIC) != SQLITE_OK)
+            fail(sqlite3_errmsg(db));
+    }
+    for (;;) {
+        int result = sqlite3_step(query.handle);
+        if (result == SQLITE_DONE) break;
+        if (result != SQLITE_ROW) fail(sqlite3_errmsg(db));
+        collect(query.handle);
+    }
+}
+
+std::vector<SongRow> SongDb::querySongs(const std::string& statement,
+                                        const std::vector<std::string>& parameters)
+{
+    songRows.clear();
+    runQuery(statement, parameters, collectSongRow);
+    return songRows;
+}
+
+std::vector<std::string> SongDb::queryValues(const std::string& statement,
+                                             const std::vector<std::string>& parameters)
+{
+    valueRows.clear();
+    runQuery(statement, parameters, collectValueRow);
+    return valueRows;
+}
+
+std::vector<std::string> SongDb::distinctValues(const std::string& column, const std::string& filter)
+{
+    std::string select = "select distinct(" + column + ") from songs";
+    std::string order = " order by " + column;
+    if (filter.empty()) return queryValues(select + order, {});
+    return queryValues(select + " where " + column + " like ?1" + order, {filter});
+}
+
+std::vector<SongRow> SongDb::songsByGenreAlbum(const std::string& genre, const std::string& album)
+{
+    std::string statement = "select path, title from songs where genre = ?1";
+    std::vector<std::string> parameters{genre};
+    if (!album.empty()) {
+        statement += " and album = ?2";
+        parameters.push_back(album);
+    }
+    std::cout << "stmt " << statement << std::endl;
+    return querySongs(statement, parameters);
+}
+
+std::vector<std::string> SongDb::albumsByGenre(const std::string& genre)
+{
+    return queryValues("select distinct(album) from songs where genre = ?1 order by album", {genre});
+}
+
+std::vector<std::string> SongDb::genres(const std::string& filter) { return distinctValues("genre", filter); }
+
+std::vector<std::string> SongDb::artists(const std::string& filter) { return distinctValues("artist", filter); }
+
+std::vector<std::string> SongDb::albums(const std::string& filter) { return distinctValues("album", filter); }
+
+std::vector<SongRow> SongDb::allSongs()
+{
+    std::string statement = "select path, title from songs order by title";
+    std::cout << "stmt " << statement << std::endl;
+    return querySongs(statement, {});
+}
+
+std::vector<SongRow> SongDb::songsByArtist(const std::string& artist)
+{
+    return querySongs("select path, title from songs where artist = ?1 order by title", {artist});
+}
+
+std::vector<SongRow> SongDb::songsByPathPrefix(const std::string& path)
+{
+    if (path.empty()) return querySongs("select path, title from songs order by title", {});
+    // Paths that begin with "folder/" are exactly those from "folder/" up to,
+    // not including, "folder0" ('0' follows '/') in the byte order of the
+    // default collation: no wildcards, no case folding, no sibling folders.
+    std::string first = path + "/";
+    std::string pastLast = path + "0";
+    return querySongs("select path, title from songs where path >= ?1 and path < ?2 order by title",
+                      {first, pastLast});
+}
+
+std::vector<SongRow> SongDb::songsByAlbumArtist(const std::string& album, const std::string& artist)
+{
+    std::string statement = "select path, title from songs where album = ?1";
+    std::vector<std::string> parameters{album};
+    if (!artist.empty()) {
+        statement += " and artist = ?2";
+        parameters.push_back(artist);
+    }
+    std::cout << "stmt " << statement << std::endl;
+    return querySongs(statement, parameters);
+}
+
+// ---------------------------------------------------------------- rebuild
+
+std::string SongDb::escapeQuotes(const std::string& value)
+{
+    std::string escaped = value;
+    for (char& c : escaped)
+        if (c == '"') c = '\'';
+    return escaped;
+}
+
+SongDb::StoredSong SongDb::storedValues(const MpdSong& song)
+{
+    auto tagOrUnknown = [](const char* tag) {
+        return tag && *tag ? escapeQuotes(tag) : std::string(kUnknown);
+    };
+    StoredSong stored;
+    stored.path = textOf(song.file);
+    stored.album = tagOrUnknown(song.album);
+    stored.artist = tagOrUnknown(song.artist);
+    stored.genre = tagOrUnknown(song.genre);
+    if (song.title && *song.title) {
+        stored.title = escapeQuotes(song.title);
+    } else {
+        size_t slash = stored.path.rfind('/');
+        stored.title = escapeQuotes(slash == std::string::npos ? stored.path : stored.path.substr(slash + 1));
+    }
+    return stored;
+}
+
+void SongDb::update()
+{
+    updating = true;
+    reconnect();
+    bool stopped = !waitForDaemon();
+    bool updated = false;
+    if (!stopped) {
+        std::cout << "updating song db" << std::endl;
+        updated = copyListing();
+    }
+    endUpdate();
+    if (updated) std::cout << "updated song db" << std::endl;
+    if (stopped) std::cout << "song db update stopped" << std::endl;
+}
+
+void SongDb::reconnect()
+{
+    linkClose(connection);
+    connection = linkOpen(host.c_str(), port, static_cast<float>(timeout));
+}
+
+void SongDb::endUpdate()
+{
+    updating = false;
+    linkClose(connection);
+    connection = nullptr;
+}
+
+bool SongDb::pause(int milliseconds)
+{
+    for (int waited = 0; waited < milliseconds; waited += kStopCheckMs) {
+        if (stopRequested) return false;
+        SDL_Delay(static_cast<Uint32>(std::min(kStopCheckMs, milliseconds - waited)));
+    }
+    return !stopRequested;
+}
+
+bool SongDb::waitForDaemon()
+{
+    int failures = 0;  // consecutive looks without a status
+    for (;;) {
+        if (stopRequested) return false;
+        MpdStatus* status = nullptr;
+        // A connection that never connected keeps its connect error for the message.
+        if (connection->sock >= 0) {
+            reqStatus(connection);
+            status = linkReadStatus(connection);
+            linkFinish(connection);
+        }
+        if (!status) {
+            std::cout << "unable to get status, trying again in 5 secs..." << std::endl;
+            if (connection->errorKind != ErrNone)
+                std::cout << "mpd error: " << connection->errorText << std::endl;
+            ++failures;
+            if (!pause(retryWaitMs)) return false;
+            if (failures >= 4) reconnect();
+            continue;
+        }
+        if (status->updatingDb) {
+            std::cout << "still updating mpd db" << std::endl;
+            bool goOn = pause(retryWaitMs);
+            statusFree(status);
+            failures = 0;
+            if (!goOn) return false;
+            continue;
+        }
+        std::cout << "finished updating mpd db" << std::endl;
+        statusFree(status);
+        return true;
+    }
+}
+
+bool SongDb::exec(const char* statement)
+{
+    char* error = nullptr;
+    if (db && sqlite3_exec(db, statement, nullptr, nullptr, &error) == SQLITE_OK) return true;
+    std::string message = error ? error : db ? sqlite3_errmsg(db) : "no open song database";
+    sqlite3_free(error);
+    std::cout << "sql error: " << message << std::endl;
+    return false;
+}
+
+bool SongDb::copyListing()
+{
+    reqListAllInfo(connection, "");
+    // The daemon builds the whole reply before sending it, so this read also
+    // tells whether the listing came at all.
+    MpdEntity* entity = linkNextEntity(connection);
+
+    // Old rows go only together with a complete new listing: everything
+    // below is one transaction, rolled back on any failure.
+    auto rollBack = [this, &entity] {
+        entityFree(entity);
+        if (db && !sqlite3_get_autocommit(db)) exec("rollback transaction");
+        return false;
+    };
+    if (!exec("begin transaction")) return rollBack();
+    char* error = nullptr;
+    if (sqlite3_exec(db, "delete from songs", nullptr, nullptr, &error) != SQLITE_OK) {
+        std::string message = error ? error : sqlite3_errmsg(db);
+        sqlite3_free(error);
+        std::cout << "sql error: " << message << std::endl;
+        std::cout << "unable to dele" << message << std::endl;
+        return rollBack();
+    }
+
+    Statement insert;  // prepared once, reset for every song
+    if (sqlite3_prepare_v2(db, "insert into songs (path, album, title, artist, genre) values (?1, ?2, ?3, ?4, ?5)",
+                           -1, &insert.handle, nullptr) != SQLITE_OK) {
+        std::cout << "sql error: " << sqlite3_errmsg(db) << std::endl;
+        return rollBack();
+    }
+    int inserted = 0;
+    for (; entity; entity = linkNextEntity(connection)) {
+        if (entity->kind == EntitySong && entity->song) {
+            StoredSong stored = storedValues(*entity->song);
+            const std::string* values[] = {&stored.path, &stored.album, &stored.title, &stored.artist,
+                                           &stored.genre};
+            for (int index = 0; index < 5; ++index)
+                sqlite3_bind_text(insert.handle, index + 1, values[index]->data(),
+                                  static_cast<int>(values[index]->size()), SQLITE_STATIC);
+            if (sqlite3_step(insert.handle) != SQLITE_DONE) {
+                std::cout << "sql error: " << sqlite3_errmsg(db) << std::endl;
+                return rollBack();
+            }
+            sqlite3_reset(insert.handle);
+            ++inserted;
+        }
+        entityFree(entity);
+    }
+    if (connection->errorKind != ErrNone) {
+        std::cout << "mpd error: " << connection->errorText << std::endl;
+        std::cout << "song list not read to its end, song db left as it was" << std::endl;
+        return rollBack();
+    }
+    std::cout << "committing " << inserted << " songs" << std::endl;
+    if (!exec("commit transaction")) return rollBack();
+    return true;
+}
