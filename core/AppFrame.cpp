@@ -6,6 +6,7 @@
 #include "mpdclient/MpdClient.h"
 #include "ui/Keyboard.h"
 #include "ui/Popup.h"
+#include "views/Playlist.h"
 
 #include <cstdio>
 #include <unistd.h>
@@ -287,10 +288,10 @@ bool runPlaylist(App& app, bool contextPopupAllowed)
     if (!app.playlist)
         return false;
     int result = NO_COMMAND;
-    // result = app.playlist->processCommand(app.command, holdTime(app), app.touchPoint);
+    result = app.playlist->processCommand(app.command, holdTime(app), app.touchPoint);
     if (result == SHOW_CONTEXT_POPUP && contextPopupAllowed)
         openContextPopup(app, PlaylistMode);
-    // app.playlist->draw(app.frameRedraw, app.frameLength, covered(app));
+    app.playlist->draw(app.frameRedraw, static_cast<int>(app.frameLength), covered(app));
     return true;
 }
 
@@ -527,7 +528,8 @@ void frameStatusFanOut(App& app)
     (void)polledStatus;
 
     // Playlist first: the panes and views read song titles from it.
-    // if (app.playlist) app.playlist->updateStatus(polled, polledStatus, app.ownChanged, app.ownStatus);
+    if (app.playlist)
+        app.playlist->updateStatus(polled, polledStatus, app.ownChanged, app.ownStatus);
     // if (app.nowPlaying) {
     //     app.nowPlaying->updateStatus(polled, polledStatus, app.ownChanged, app.ownStatus);
     //     app.nowPlaying->draw(app.frameRedraw, app.frameLength, covered(app));

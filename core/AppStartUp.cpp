@@ -5,6 +5,7 @@
 #include "core/Gp2xHardware.h"
 #include "core/SessionState.h"
 #include "mpdclient/MpdClient.h"
+#include "views/Playlist.h"
 
 #include <SDL_image.h>
 
@@ -127,6 +128,8 @@ void loadBackground(App& app)
 void buildObjects(App& app)
 {
     (void)app;
+    app.playlist = app.make<Playlist>(app.conn(), app.screen, app.background, app.mainFont, app.config,
+                                      &app.mainRect, app.rowHeight, app.rows);
 }
 
 // The previous run's screen and volume, and the status thread.

@@ -31,7 +31,7 @@ struct PlaylistSong {
 // Like the list base, its state is open to the views that share it (the
 // library writes lastQueued, the stored-playlist view names the playlist)
 // and to its tests.
-class Playlist : public Scroller {
+class Playlist final : public Scroller {
 public:
     // Loads nothing: the first draw reads the playlist.
     Playlist(MpdConnection* conn, SDL_Surface* screen, SDL_Surface* bg, TTF_Font* font,
