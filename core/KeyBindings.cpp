@@ -14,7 +14,7 @@ struct NamedCode {
     int code;
 };
 
-const NamedCode buttonNames[] = {
+const std::vector<NamedCode> buttonNames = {
     {"GAME_UP", 0},      {"GAME_LEFT", 2},   {"GAME_DOWN", 4},      {"GAME_RIGHT", 6},
     {"GAME_START", 8},   {"GAME_SELECT", 9}, {"GAME_L", 10},        {"GAME_R", 11},
     {"GAME_A", 12},      {"GAME_B", 13},     {"GAME_X", 14},        {"GAME_Y", 15},
@@ -23,70 +23,63 @@ const NamedCode buttonNames[] = {
 };
 
 // Navigation fires when its button goes down and repeats while it is held.
-const NamedCode navigationCommands[] = {
+const std::vector<NamedCode> navigationCommands = {
     {"RIGHT", RIGHT}, {"LEFT", LEFT}, {"UP", UP}, {"DOWN", DOWN}, {"VOL_UP", VOL_UP}, {"VOL_DOWN", VOL_DOWN},
 };
 
-const NamedCode globalPressCommands[] = {
+const std::vector<NamedCode> globalPressCommands = {
     {"SHOW_CONTROLS", SHOW_CONTROLS}, {"DETACH_CLIENT", DETACH_CLIENT}, {"SHOW_MENU", SHOW_MENU},
     {"LOCK", LOCK},                   {"TOGGLE_MODE", TOGGLE_MODE},     {"TOGGLE_VIEW", TOGGLE_VIEW},
     {"MENU_SELECT", MENU_SELECT},     {"MENU_CANCEL", MENU_CANCEL},     {"MENU_HELP", MENU_HELP},
 };
 
 // The same without MENU_HELP, which a hold never gives.
-const NamedCode globalHoldCommands[] = {
+const std::vector<NamedCode> globalHoldCommands = {
     {"SHOW_CONTROLS", SHOW_CONTROLS}, {"DETACH_CLIENT", DETACH_CLIENT}, {"SHOW_MENU", SHOW_MENU},
     {"LOCK", LOCK},                   {"TOGGLE_MODE", TOGGLE_MODE},     {"TOGGLE_VIEW", TOGGLE_VIEW},
     {"MENU_SELECT", MENU_SELECT},     {"MENU_CANCEL", MENU_CANCEL},
 };
 
-const NamedCode browserCommands[] = {
+const std::vector<NamedCode> browserCommands = {
     {"LIB_SELECT", LIB_SELECT},   {"LIB_PLAY_PAUSE", LIB_PLAY_PAUSE}, {"LIB_PREV_DIR", LIB_PREV_DIR},
     {"LIB_STOP", LIB_STOP},       {"LIB_ADD_TO_PL", LIB_ADD_TO_PL},   {"LIB_ADD_AS_PL", LIB_ADD_AS_PL},
     {"LIB_QUEUE", LIB_QUEUE},
 };
 
-const NamedCode playlistCommands[] = {
-    {"PL_PLAY_PAUSE", PL_PLAY_PAUSE},
-    {"PL_STOP", PL_STOP},
-    {"PL_NEXT", PL_NEXT},
-    {"PL_FF", PL_FF},
-    {"PL_PREV", PL_PREV},
-    {"PL_REW", PL_REW},
-    {"PL_TOGGLE_RND_RPT", PL_TOGGLE_RND_RPT},
-    {"PL_RND", PL_RND},
+std::vector<NamedCode> joined(std::vector<NamedCode> first, const std::vector<NamedCode>& second)
+{
+    first.insert(first.end(), second.begin(), second.end());
+    return first;
+}
+
+// What the playlist and the full-screen player both answer to.
+const std::vector<NamedCode> playerCommands = {
+    {"PL_PLAY_PAUSE", PL_PLAY_PAUSE}, {"PL_STOP", PL_STOP},
+    {"PL_NEXT", PL_NEXT},             {"PL_FF", PL_FF},
+    {"PL_PREV", PL_PREV},             {"PL_REW", PL_REW},
+    {"PL_TOGGLE_RND_RPT", PL_TOGGLE_RND_RPT}, {"PL_RND", PL_RND},
     {"PL_RPT", PL_RPT},
-    {"PL_REMOVE_FROM_PL", PL_REMOVE_FROM_PL},
-    {"PL_MOVE_IN_PL", PL_MOVE_IN_PL},
-    {"PL_QUEUE_NEXT", PL_QUEUE_NEXT},
 };
 
-const NamedCode fullPlayingCommands[] = {
-    {"PL_PLAY_PAUSE", PL_PLAY_PAUSE},
-    {"PL_STOP", PL_STOP},
-    {"PL_NEXT", PL_NEXT},
-    {"PL_FF", PL_FF},
-    {"PL_PREV", PL_PREV},
-    {"PL_REW", PL_REW},
-    {"PL_TOGGLE_RND_RPT", PL_TOGGLE_RND_RPT},
-    {"PL_RND", PL_RND},
-    {"PL_RPT", PL_RPT},
-    {"NP_FLIP_ART", NP_FLIP_ART},
-};
+const std::vector<NamedCode> playlistCommands = joined(playerCommands, {
+    {"PL_REMOVE_FROM_PL", PL_REMOVE_FROM_PL}, {"PL_MOVE_IN_PL", PL_MOVE_IN_PL}, {"PL_QUEUE_NEXT", PL_QUEUE_NEXT},
+});
 
-const NamedCode plBrowserCommands[] = {
+const std::vector<NamedCode> fullPlayingCommands = joined(playerCommands, {{"NP_FLIP_ART", NP_FLIP_ART}});
+
+const std::vector<NamedCode> plBrowserCommands = {
     {"PLBROWSE_SELECT", PLBROWSE_SELECT}, {"PLBROWSE_PLAY_PAUSE", PLBROWSE_PLAY_PAUSE},
     {"PLBROWSE_STOP", PLBROWSE_STOP},     {"PLBROWSE_APPEND", PLBROWSE_APPEND},
     {"PLBROWSE_DEL", PLBROWSE_DEL},
 };
 
-const NamedCode bookmarkCommands[] = {
+const std::vector<NamedCode> bookmarkCommands = {
     {"BOOKMRK_SELECT", BOOKMRK_SELECT}, {"BOOKMRK_PLAY_PAUSE", BOOKMRK_PLAY_PAUSE},
     {"BOOKMRK_STOP", BOOKMRK_STOP},     {"BOOKMRK_DEL", BOOKMRK_DEL},
 };
 
-template <std::size_t N, typename Predicate>
-CommandCode firstMatch(const NamedCode (&commands)[N], Predicate bound)
+template <typename Predicate>
+CommandCode firstMatch(const std::vector<NamedCode>& commands, Predicate bound)
 {
     for (const NamedCode& command : commands)
         if (bound(command.name))
@@ -267,35 +260,34 @@ CommandCode KeyBindings::navCommand(UiMode) const
     return firstMatch(navigationCommands, [this](const char* name) { return isPressed(name); });
 }
 
-CommandCode KeyBindings::pressCommand(UiMode mode) const
+CommandCode KeyBindings::modeCommand(UiMode mode, bool hold) const
 {
-    auto pressed = [this](const char* name) { return isPressed(name); };
-    CommandCode command = firstMatch(globalPressCommands, pressed);
-    CommandCode modeCommand = NO_COMMAND;
+    auto bound = [this, hold](const char* name) { return hold ? isHeld(name) : isPressed(name); };
     switch (mode) {
     case BrowserMode:
-        modeCommand = firstMatch(browserCommands, pressed);
-        break;
+        return firstMatch(browserCommands, bound);
     case PlaylistMode:
-        modeCommand = firstMatch(playlistCommands, pressed);
-        break;
+        return firstMatch(playlistCommands, bound);
     case FullPlayingMode:
-        modeCommand = firstMatch(fullPlayingCommands, pressed);
-        break;
+        // The full-screen player holds with the playlist's list.
+        return firstMatch(hold ? playlistCommands : fullPlayingCommands, bound);
     case PLBrowserMode:
-        modeCommand = firstMatch(plBrowserCommands, pressed);
-        break;
+        return firstMatch(plBrowserCommands, bound);
     case BookmarksMode:
-        modeCommand = firstMatch(bookmarkCommands, pressed);
-        break;
+        return firstMatch(bookmarkCommands, bound);
     case MenuMode:
-        if (isHeld("MENU_SELECT"))
-            modeCommand = MENU_ITEM_SELECT;
-        break;
+        // Only a button in the hold list of the select command picks a menu item.
+        return isHeld("MENU_SELECT") ? MENU_ITEM_SELECT : NO_COMMAND;
     default:
-        break;
+        return NO_COMMAND;
     }
-    return modeCommand != NO_COMMAND ? modeCommand : command;
+}
+
+CommandCode KeyBindings::pressCommand(UiMode mode) const
+{
+    CommandCode command = firstMatch(globalPressCommands, [this](const char* name) { return isPressed(name); });
+    CommandCode own = modeCommand(mode, false);
+    return own != NO_COMMAND ? own : command;
 }
 
 CommandCode KeyBindings::holdCommand(UiMode mode)
@@ -310,31 +302,11 @@ CommandCode KeyBindings::holdCommand(UiMode mode)
     else
         command = firstMatch(globalHoldCommands, held);
 
-    CommandCode modeCommand = NO_COMMAND;
-    switch (mode) {
-    case BrowserMode:
-        modeCommand = firstMatch(browserCommands, held);
-        break;
-    case PlaylistMode:
-    case FullPlayingMode:
-        modeCommand = firstMatch(playlistCommands, held);
-        if (modeCommand == PL_FF || modeCommand == PL_REW)
-            repeatHold = true;
-        break;
-    case PLBrowserMode:
-        modeCommand = firstMatch(plBrowserCommands, held);
-        break;
-    case BookmarksMode:
-        modeCommand = firstMatch(bookmarkCommands, held);
-        break;
-    case MenuMode:
-        if (isHeld("MENU_SELECT"))
-            modeCommand = MENU_ITEM_SELECT;
-        break;
-    default:
-        break;
-    }
-    return modeCommand != NO_COMMAND ? modeCommand : command;
+    CommandCode own = modeCommand(mode, true);
+    // Seeking, like navigation, repeats while held.
+    if (own == PL_FF || own == PL_REW)
+        repeatHold = true;
+    return own != NO_COMMAND ? own : command;
 }
 
 void KeyBindings::startTimer()

@@ -60,6 +60,8 @@ private:
     CommandCode pressCommand(UiMode mode) const;
     CommandCode holdCommand(UiMode mode);
     CommandCode navCommand(UiMode mode) const;
+    // The current mode's own command, from its press or its hold lookups.
+    CommandCode modeCommand(UiMode mode, bool hold) const;
     bool isPressed(const std::string& name) const;
     bool isHeld(const std::string& name) const;
     CommandCode touchDragCommand(CommandCode command, int x, int y);

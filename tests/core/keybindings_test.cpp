@@ -463,22 +463,24 @@ protected:
         return codes;
     }
 
-    int countPressed(const std::vector<std::string>& names, int code) const
+    using ButtonsOf = const Buttons& (KeyBindings::*)(const std::string&) const;
+
+    // How many of the commands bind the code in the table that `buttonsOf` reads.
+    int countBound(ButtonsOf buttonsOf, const std::vector<std::string>& names, int code) const
     {
         int count = 0;
         for (const auto& name : names)
-            for (int bound : bindings->pressButtons(name))
+            for (int bound : (bindings.get()->*buttonsOf)(name))
                 count += bound == code;
         return count;
     }
-
+    int countPressed(const std::vector<std::string>& names, int code) const
+    {
+        return countBound(&KeyBindings::pressButtons, names, code);
+    }
     int countHeld(const std::vector<std::string>& names, int code) const
     {
-        int count = 0;
-        for (const auto& name : names)
-            for (int bound : bindings->holdButtons(name))
-                count += bound == code;
-        return count;
+        return countBound(&KeyBindings::holdButtons, names, code);
     }
 
     int countCombo(const std::vector<std::string>& names, std::pair<int, int> pair) const
