@@ -3,8 +3,11 @@
 #include "core/Config.h"
 #include "core/DaemonLauncher.h"
 #include "core/Gp2xHardware.h"
+#include "core/KeyBindings.h"
 #include "core/SessionState.h"
 #include "mpdclient/MpdClient.h"
+#include "ui/Keyboard.h"
+#include "ui/Popup.h"
 #include "views/Playlist.h"
 
 #include <SDL_image.h>
@@ -128,8 +131,13 @@ void loadBackground(App& app)
 void buildObjects(App& app)
 {
     (void)app;
+    app.keyboard = app.make<Keyboard>(app.screen, app.config);
+    app.popup = app.make<Popup>(app.conn(), app.screen, app.config, &app.popupRect, app.rowHeight,
+                                popupRowsFor(app.rowHeight), app.hardware, app.keyboard);
     app.playlist = app.make<Playlist>(app.conn(), app.screen, app.background, app.mainFont, app.config,
                                       &app.mainRect, app.rowHeight, app.rows);
+    // After the Overlay, the ButtonList and Bookmarks; a missing "keys" file throws here.
+    app.keyBindings = app.make<KeyBindings>();
 }
 
 // The previous run's screen and volume, and the status thread.

@@ -39,7 +39,7 @@ public:
     // and keyboard are not needed by the popup.
     Popup(MpdConnection* conn, SDL_Surface* screen, Config* config, SDL_Rect* rect, int skip,
           int numRows, Gp2xHardware* gp2x, Keyboard* keyboard);
-    ~Popup();
+    ~Popup() override;
 
     // Copies the rows; the cursor goes to the first row, top stays.
     void setItems(const std::vector<std::pair<std::string, int> >& newItems, int newType);

@@ -22,7 +22,8 @@ class Scroller {
 public:
     Scroller(MpdConnection* conn, SDL_Surface* screen, SDL_Surface* bg, TTF_Font* font,
              SDL_Rect* rect, Config* config, int skip, int numRows);
-    ~Scroller();
+    // Virtual: main owns the lists as the views they are and deletes them so.
+    virtual ~Scroller();
     Scroller(const Scroller&) = delete;
     Scroller& operator=(const Scroller&) = delete;
 
