@@ -2,6 +2,7 @@
 
 #include "core/Config.h"
 #include "core/Gp2xHardware.h"
+#include "core/KeyBindings.h"
 #include "core/StatusPair.h"
 #include "mpdclient/MpdClient.h"
 #include "ui/Keyboard.h"
@@ -21,40 +22,38 @@ namespace {
 
 CommandCode bindButtonDown(App& app, int button)
 {
-    (void)button;  // app.keyBindings->buttonDown(button, app.mode)
-    return app.command;
+    return app.keyBindings ? app.keyBindings->buttonDown(button, app.mode) : app.command;
 }
 
 CommandCode bindButtonUp(App& app, int button)
 {
-    (void)button;  // app.popupActive ? app.keyBindings->buttonUpInPopup(button, app.mode, app.command)
-                   //                 : app.keyBindings->buttonUp(button, app.mode)
-    return app.command;
+    if (!app.keyBindings)
+        return app.command;
+    return app.popupActive ? app.keyBindings->buttonUpInPopup(button, app.mode, app.command)
+                           : app.keyBindings->buttonUp(button, app.mode);
 }
 
 CommandCode bindTouchDown(App& app)
 {
-    // app.keyBindings->touchDown(app.mode, app.touchPoint[0], app.touchPoint[1])
-    return app.command;
+    return app.keyBindings ? app.keyBindings->touchDown(app.mode, app.touchPoint[0], app.touchPoint[1])
+                           : app.command;
 }
 
 CommandCode bindTouchUp(App& app)
 {
-    // app.keyBindings->touchUp(app.mode, app.touchPoint[0], app.touchPoint[1])
-    return app.command;
+    return app.keyBindings ? app.keyBindings->touchUp(app.mode, app.touchPoint[0], app.touchPoint[1])
+                           : app.command;
 }
 
 // Holds, repeats and touch drags.
 CommandCode bindTick(App& app)
 {
-    // app.keyBindings->tick(app.command, app.mode, app.touchPoint)
-    return app.command;
+    return app.keyBindings ? app.keyBindings->tick(app.command, app.mode, app.touchPoint) : app.command;
 }
 
-[[maybe_unused]] std::int64_t holdTime(App& app)
+std::int64_t holdTime(App& app)
 {
-    (void)app;  // app.keyBindings->holdTime()
-    return 0;
+    return app.keyBindings ? app.keyBindings->holdTime() : 0;
 }
 
 void readTouchPoint(App& app)

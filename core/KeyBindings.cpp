@@ -33,12 +33,8 @@ const std::vector<NamedCode> globalPressCommands = {
     {"MENU_SELECT", MENU_SELECT},     {"MENU_CANCEL", MENU_CANCEL},     {"MENU_HELP", MENU_HELP},
 };
 
-// The same without MENU_HELP, which a hold never gives.
-const std::vector<NamedCode> globalHoldCommands = {
-    {"SHOW_CONTROLS", SHOW_CONTROLS}, {"DETACH_CLIENT", DETACH_CLIENT}, {"SHOW_MENU", SHOW_MENU},
-    {"LOCK", LOCK},                   {"TOGGLE_MODE", TOGGLE_MODE},     {"TOGGLE_VIEW", TOGGLE_VIEW},
-    {"MENU_SELECT", MENU_SELECT},     {"MENU_CANCEL", MENU_CANCEL},
-};
+// The same without the last, MENU_HELP, which a hold never gives.
+const std::vector<NamedCode> globalHoldCommands(globalPressCommands.begin(), globalPressCommands.end() - 1);
 
 const std::vector<NamedCode> browserCommands = {
     {"LIB_SELECT", LIB_SELECT},   {"LIB_PLAY_PAUSE", LIB_PLAY_PAUSE}, {"LIB_PREV_DIR", LIB_PREV_DIR},
