@@ -31,6 +31,38 @@ struct Statement {
     ~Statement() { sqlite3_finalize(handle); }
 };
 
+// An index of the table as the database file defines it.
+struct IndexDefinition {
+    std::string name;
+    std::string statement;  // the "create index" that made it
+};
+
+// The indexes that the layout put on `songs` (automatic ones have no statement).
+std::vector<IndexDefinition> songsIndexes(sqlite3* db)
+{
+    std::vector<IndexDefinition> indexes;
+    Statement query;
+    if (sqlite3_prepare_v2(db,
+                           "select name, sql from sqlite_master"
+                           " where type = 'index' and tbl_name = 'songs' and sql is not null",
+                           -1, &query.handle, nullptr) != SQLITE_OK)
+        return indexes;
+    while (sqlite3_step(query.handle) == SQLITE_ROW)
+        indexes.push_back({columnText(query.handle, 0), columnText(query.handle, 1)});
+    return indexes;
+}
+
+// A name as an SQL identifier: in double quotes, inner ones doubled.
+std::string quotedName(const std::string& name)
+{
+    std::string quoted = "\"";
+    for (char c : name) {
+        if (c == '"') quoted += '"';
+        quoted += c;
+    }
+    return quoted + "\"";
+}
+
 }  // namespace
 
 SongDb::SongDb(const std::string& host, int port, int timeout, const std::string& file)
@@ -321,6 +353,12 @@ bool SongDb::copyListing()
         return rollBack();
     }
 
+    // Building the indexes once over the new rows costs less than keeping
+    // them up to date song by song; the transaction restores them on failure.
+    std::vector<IndexDefinition> indexes = songsIndexes(db);
+    for (const IndexDefinition& index : indexes)
+        if (!exec(("drop index " + quotedName(index.name)).c_str())) return rollBack();
+
     Statement insert;  // prepared once, reset for every song
     if (sqlite3_prepare_v2(db, "insert into songs (path, album, title, artist, genre) values (?1, ?2, ?3, ?4, ?5)",
                            -1, &insert.handle, nullptr) != SQLITE_OK) {
@@ -350,6 +388,8 @@ bool SongDb::copyListing()
         std::cout << "song list not read to its end, song db left as it was" << std::endl;
         return rollBack();
     }
+    for (const IndexDefinition& index : indexes)
+        if (!exec(index.statement.c_str())) return rollBack();
     std::cout << "committing " << inserted << " songs" << std::endl;
     if (!exec("commit transaction")) return rollBack();
     return true;

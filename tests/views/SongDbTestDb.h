@@ -103,6 +103,22 @@ public:
         return all;
     }
 
+    // The statements of the table's own indexes, sorted.
+    std::vector<std::string> indexStatements()
+    {
+        std::vector<std::string> all;
+        sqlite3_stmt* statement = nullptr;
+        EXPECT_EQ(sqlite3_prepare_v2(db,
+                                     "select sql from sqlite_master where type = 'index' and sql is not null"
+                                     " order by sql",
+                                     -1, &statement, nullptr),
+                  SQLITE_OK);
+        while (statement && sqlite3_step(statement) == SQLITE_ROW)
+            all.push_back(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)));
+        sqlite3_finalize(statement);
+        return all;
+    }
+
     std::string dir;
     std::string file;
     sqlite3* db = nullptr;

@@ -47,6 +47,9 @@ protected:
     {
         scratch.exec("insert into songs values ('old/a.ogg', 'Old', 'A', 'Someone', 'Jazz'),"
                      " ('old/b.ogg', 'Old', 'B', 'Someone', 'Jazz')");
+        // An index of an awkward name besides the layout's: the rebuild must keep every one.
+        scratch.exec("create index \"by \"\"genre\"\"\" on songs (genre, artist)");
+        indexesBefore = scratch.indexStatements();
         songDb.retryWaitMs = 50;
     }
 
@@ -62,9 +65,11 @@ protected:
     {
         EXPECT_FALSE(songDb.updating);
         EXPECT_EQ(songDb.connection, nullptr);
+        EXPECT_EQ(scratch.indexStatements(), indexesBefore);
     }
 
     ScratchDb scratch;
+    std::vector<std::string> indexesBefore;
     FakeMpd daemon;
     SongDb songDb{"127.0.0.1", daemon.port(), 2, scratch.file};
 };
