@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <iostream>
 #include <stdexcept>
@@ -24,13 +25,13 @@ constexpr int kTouchStripWidth = 40;   // the paging strip at the list's right e
 constexpr int kTouchPageBand = 40;     // its top and bottom parts that page
 constexpr int kSaveAsWidth = 180;
 
-std::string textOrEmpty(const char* text) { return text != nullptr ? text : std::string(); }
+const char* textOrEmpty(const char* text) { return text != nullptr ? text : ""; }
 
-// Drops everything up to and including the last "/".
-std::string afterLastSlash(const std::string& text)
+// The text after its last "/" (all of it when it has none).
+const char* afterLastSlash(const char* text)
 {
-    const std::string::size_type slash = text.rfind('/');
-    return slash == std::string::npos ? text : text.substr(slash + 1);
+    const char* slash = std::strrchr(text, '/');
+    return slash != nullptr ? slash + 1 : text;
 }
 
 // Sends one request and drops its reply; its outcome stays in the
@@ -204,14 +205,22 @@ bool Playlist::showSaveAsPopup(Popup* popup, const std::string& typedName)
     return true;
 }
 
-std::string Playlist::rowText(const MpdSong& song) const
+// The row label, cut after its last "/" (also one inside a tag). Written
+// into the row's old text, whose storage a reload of a similar queue reuses.
+void Playlist::setRowText(std::string& row, const MpdSong& song) const
 {
-    const char* text = song.file;
-    if (displayMode == 0 && song.artist != nullptr && song.title != nullptr)
-        return afterLastSlash(std::string(song.artist) + " - " + song.title);
-    if (displayMode == 1 && song.title != nullptr)
-        text = song.title;
-    return afterLastSlash(textOrEmpty(text));
+    if (displayMode == 0 && song.artist != nullptr && song.title != nullptr) {
+        if (std::strchr(song.title, '/') != nullptr) {
+            row.assign(afterLastSlash(song.title));
+        } else {
+            row.assign(afterLastSlash(song.artist));
+            row.append(" - ");
+            row.append(song.title);
+        }
+        return;
+    }
+    const char* text = displayMode == 1 && song.title != nullptr ? song.title : song.file;
+    row.assign(afterLastSlash(textOrEmpty(text)));
 }
 
 void Playlist::load()
@@ -221,24 +230,42 @@ void Playlist::load()
         return;
     }
     reqPlaylistInfo(conn, -1);
-    items.clear();
-    songs.clear();
+    // The records and rows are overwritten in place and the rest dropped at
+    // the end, so that reloading a long queue allocates little.
+    size_t count = 0;
     while (MpdEntity* entity = linkNextEntity(conn)) {
         if (entity->kind != EntitySong || entity->song == nullptr) {
             entityFree(entity);
             // Leave the connection at a reply boundary and the cache whole,
             // whoever catches this.
             linkFinish(conn);
-            lastIndex = songCount() - 1;
+            keepFirst(count);
             throw std::runtime_error("Unknown mpd entity for playlist");
         }
+        if (count == songs.size()) {
+            songs.emplace_back();
+            items.emplace_back(std::string(), kSongRow);
+        }
         const MpdSong& song = *entity->song;
-        const std::string file = textOrEmpty(song.file);
-        items.emplace_back(rowText(song), kSongRow);
-        songs.push_back(PlaylistSong{song.title != nullptr ? std::string(song.title) : file,
-                                     textOrEmpty(song.artist), file});
+        PlaylistSong& record = songs[count];
+        record.file.assign(textOrEmpty(song.file));
+        if (song.title != nullptr)
+            record.title.assign(song.title);
+        else
+            record.title = record.file;
+        record.artist.assign(textOrEmpty(song.artist));
+        setRowText(items[count].first, song);
+        items[count].second = kSongRow;
+        ++count;
         entityFree(entity);
     }
+    keepFirst(count);
+}
+
+void Playlist::keepFirst(size_t count)
+{
+    songs.resize(count);
+    items.resize(count);
     lastIndex = songCount() - 1;
 }
 

@@ -128,5 +128,7 @@ private:
     void togglePause();
     void seekBy(int seconds);
     void moveInPlaylist();
-    std::string rowText(const MpdSong& song) const;
+    void setRowText(std::string& row, const MpdSong& song) const;
+    // Drops the records and rows from count on.
+    void keepFirst(size_t count);
 };

@@ -15,6 +15,7 @@
 #include "core/Config.h"
 #include "mpdclient/MpdClient.h"
 #include "support/FakeMpd.h"
+#include "support/MpdDaemon.h"
 #include "ui/SurfaceDraw.h"
 #include "ui/UiTestFixture.h"
 #include "views/Playlist.h"
@@ -515,4 +516,168 @@ TEST_F(PlaylistTest, DrawsHighlightAndEmptyCaption)
     view.draw(false, 0, false);
     EXPECT_EQ(kBlack, rowColour(1)) << "nothing changed";
     TTF_CloseFont(font);
+}
+
+namespace {
+
+// The real daemon with the generated test library, shared by the tests below;
+// each starts from an empty queue holding the library in manifest order.
+class PlaylistDaemonTest : public UiTest {
+protected:
+    static void SetUpTestSuite()
+    {
+        UiTest::SetUpTestSuite();
+        daemon = new MpdDaemon();
+        library = MpdDaemon::librarySongs(daemon->musicDir());
+    }
+
+    static void TearDownTestSuite()
+    {
+        delete daemon;
+        daemon = nullptr;
+        UiTest::TearDownTestSuite();
+    }
+
+    void SetUp() override
+    {
+        UiTest::SetUp();
+        conn = linkOpen("127.0.0.1", daemon->port(), 5.0f);
+        ASSERT_EQ(ErrNone, conn->errorKind) << conn->errorText;
+        reqStop(conn);
+        linkFinish(conn);
+        reqClear(conn);
+        linkFinish(conn);
+        for (const LibrarySong& song : library) {
+            reqAdd(conn, song.path.c_str());
+            linkFinish(conn);
+            ASSERT_EQ(ErrNone, conn->errorKind) << conn->errorText;
+        }
+        area = rect(0, 36, 320, 180);
+        playlist.reset(new Playlist(conn, screen, nullptr, nullptr, config.get(), &area, kRowHeight, kRows));
+        playlist->load();
+    }
+
+    void TearDown() override
+    {
+        playlist.reset();
+        linkClose(conn);
+        UiTest::TearDown();
+    }
+
+    // The daemon's queue as its own reply lists it, as indexes into library.
+    std::vector<int> queue()
+    {
+        std::vector<int> order;
+        reqPlaylistInfo(conn, -1);
+        while (MpdEntity* entity = linkNextEntity(conn)) {
+            for (size_t i = 0; i < library.size(); ++i)
+                if (entity->kind == EntitySong && library[i].path == entity->song->file)
+                    order.push_back(static_cast<int>(i));
+            entityFree(entity);
+        }
+        return order;
+    }
+
+    // Reads the daemon's status and hands it to the view as the poll would.
+    MpdStatus daemonStatus(int changed)
+    {
+        reqStatus(conn);
+        MpdStatus* status = linkReadStatus(conn);
+        linkFinish(conn);
+        EXPECT_NE(nullptr, status);
+        MpdStatus copy = status != nullptr ? *status : MpdStatus{};
+        copy.error = nullptr;
+        if (status != nullptr && changed != 0)
+            playlist->updateStatus(changed, status, 0, nullptr);
+        statusFree(status);
+        return copy;
+    }
+
+    void send(int command)
+    {
+        const int xy[2] = {0, 0};
+        playlist->processCommand(command, 0, xy);
+    }
+
+    static MpdDaemon* daemon;
+    static std::vector<LibrarySong> library;
+    MpdConnection* conn = nullptr;
+    SDL_Rect area;
+    std::unique_ptr<Playlist> playlist;
+};
+
+MpdDaemon* PlaylistDaemonTest::daemon = nullptr;
+std::vector<LibrarySong> PlaylistDaemonTest::library;
+
+}  // namespace
+
+TEST_F(PlaylistDaemonTest, RowTextsOfTaggedAndUntaggedSongs)
+{
+    ASSERT_EQ(6, playlist->songCount());
+    const Lines byMode[] = {
+        {"Alpha Artist - Opening", "Beta \"Quoted\" Band - Say \"Hi\"", "untagged.flac"},
+        {"Opening", "Say \"Hi\"", "untagged.flac"},
+        {"01 Opening.flac", "01 Say \"Hi\".flac", "untagged.flac"},
+    };
+    for (const Lines& expected : byMode) {
+        EXPECT_EQ(expected, Lines({playlist->items[0].first, playlist->items[3].first, playlist->items[5].first}))
+            << "mode " << playlist->displayMode;
+        send(TOGGLE_VIEW);
+    }
+    EXPECT_EQ("Naïve Söng", playlist->songTitle(4));
+    EXPECT_EQ("Ünïcödé Ärtist", playlist->songArtist(4));
+    EXPECT_EQ("untagged.flac", playlist->songTitle(5)) << "no title: the path";
+    EXPECT_EQ("", playlist->songArtist(5));
+    EXPECT_EQ("FLAC", playlist->fileTypeLabel(5));
+}
+
+// Play, queue (twice, before the playing song, inside the block), move,
+// remove and pause, each checked in the daemon's own replies.
+TEST_F(PlaylistDaemonTest, EditingAndPlayback)
+{
+    playlist->selectedType = 1;
+    playlist->cursor = 1;
+    send(PL_PLAY_PAUSE);
+    MpdStatus status = daemonStatus(SongChanged | StateChanged | PlaylistChanged);
+    ASSERT_EQ(PlayStatePlay, status.state);
+    ASSERT_EQ(1, playlist->nowPlaying);
+
+    playlist->cursor = 4;
+    send(PL_QUEUE_NEXT);
+    playlist->cursor = 5;
+    send(PL_QUEUE_NEXT);
+    EXPECT_EQ(std::vector<int>({0, 1, 4, 5, 2, 3}), queue());
+    EXPECT_EQ(3, playlist->lastQueued);
+
+    playlist->cursor = 0;  // before the playing song: joins the end of the block
+    send(PL_QUEUE_NEXT);
+    EXPECT_EQ(std::vector<int>({1, 4, 5, 0, 2, 3}), queue());
+    status = daemonStatus(PlaylistChanged);
+    EXPECT_EQ(0, status.song);
+    EXPECT_EQ(0, playlist->nowPlaying) << "the highlight follows the playing song";
+    EXPECT_EQ(3, playlist->lastQueued);
+
+    playlist->cursor = 2;  // inside the block: leaves it for the end
+    send(PL_QUEUE_NEXT);
+    EXPECT_EQ(std::vector<int>({1, 4, 0, 2, 3, 5}), queue());
+    EXPECT_EQ(2, playlist->lastQueued);
+
+    daemonStatus(PlaylistChanged);
+    playlist->cursor = 5;
+    send(PL_MOVE_IN_PL);
+    send(UP);
+    send(PL_MOVE_IN_PL);
+    EXPECT_EQ(std::vector<int>({1, 4, 0, 2, 5, 3}), queue());
+
+    playlist->cursor = 1;
+    send(PL_REMOVE_FROM_PL);
+    EXPECT_EQ(std::vector<int>({1, 0, 2, 5, 3}), queue());
+
+    daemonStatus(PlaylistChanged | SongChanged);
+    EXPECT_EQ(0, playlist->cursor);
+    send(PL_PLAY_PAUSE);
+    EXPECT_EQ(PlayStatePause, daemonStatus(0).state);
+    send(PL_PLAY_PAUSE);
+    EXPECT_EQ(PlayStatePlay, daemonStatus(0).state);
+    EXPECT_EQ(0, daemonStatus(0).song);
 }
