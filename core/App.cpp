@@ -26,6 +26,11 @@ App::App() : clock(systemFrameClock()) {}
 
 App::~App()
 {
+    if (holdsMutex) {
+        holdsMutex = false;
+        SDL_mutexV(statusBlock.mutex);
+    }
+    stopThreads(*this);
     statusFree(ownStatus);
     ownStatus = nullptr;
     while (!owned.empty()) {

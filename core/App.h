@@ -171,6 +171,8 @@ int shutDown(App& app);
 // After an exception or a failed start-up: releases the mutex, stops and
 // joins the threads, resumes a daemon that start-up paused.
 void abortRun(App& app);
+// Tells every thread to quit and waits for each (also run when an App ends).
+void stopThreads(App& app);
 
 // The stages of one frame, in their order (runFrame calls them).
 bool frameInput(App& app);           // one event into the command; false: mouse motion, skip the frame

@@ -4,7 +4,6 @@
 #include "mpdclient/MpdClient.h"
 
 #include <cstdio>
-#include <exception>
 #include <unistd.h>
 
 namespace {
@@ -49,6 +48,15 @@ void saveSessionAndStopDaemon(App& app)
 
 } // namespace
 
+void stopThreads(App& app)
+{
+    // if (app.artBlock) app.artBlock->quit = true;
+    app.statusBlock.quit = true;
+    // A thread still waiting for the first frame must see quit, not wait on.
+    app.statusBlock.ready = true;
+    joinThreads(app);
+}
+
 int shutDown(App& app)
 {
     joinThreads(app);
@@ -71,11 +79,7 @@ void abortRun(App& app)
         app.holdsMutex = false;
         SDL_mutexV(app.statusBlock.mutex);
     }
-    // if (app.artBlock) app.artBlock->quit = true;
-    app.statusBlock.quit = true;
-    // A thread still waiting for the first frame must see quit, not wait on.
-    app.statusBlock.ready = true;
-    joinThreads(app);
+    stopThreads(app);
 
     if (app.conn() && app.initialPlayState == PlayStatePlay) {
         linkFinish(app.conn());

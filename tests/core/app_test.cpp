@@ -1,0 +1,334 @@
+// Start-up, frames with the global commands, and shutdown of the whole
+// program inside the test, against the scripted fake daemon: the request
+// lines in their order, the state file, and the pacing of frames.
+#include "AppTestRun.h"
+
+#include "core/Config.h"
+#include "core/StatusBlock.h"
+#include "mpdclient/MpdClient.h"
+
+#include <SDL.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+TEST_F(AppRun, StartUpPausesAPlayingDaemonUntilTheFirstFrameIsDone)
+{
+    fake.reply("status", kStatusPlaying);
+    layOut(0, "mode=3\nvol=20\nplaying=1\n");
+    startApp();
+    EXPECT_TRUE(app.daemonStarted);
+    EXPECT_EQ(fake.requests().at(0), "status");
+    EXPECT_EQ(controlLines(), (Lines{"pause \"1\"", "setvol \"100\""}));
+    EXPECT_EQ(app.mode, PLBrowserMode);
+    EXPECT_EQ(app.volumeStep, 20);
+    EXPECT_NE(startOutput.find("target fps=15\naway we go\n"), std::string::npos) << startOutput;
+
+    runFrame(app);
+    EXPECT_EQ(controlLines(), (Lines{"pause \"1\"", "setvol \"100\"", "pause \"0\""}));
+    EXPECT_TRUE(app.statusBlock.ready);
+    runFrame(app);
+    runFrame(app);
+    EXPECT_EQ(controlLines().size(), 3u);  // the resume happens once
+}
+
+struct ResumeCase {
+    const char* status;
+    const char* state;
+    Lines expected;  // control lines after the first frame
+};
+
+class AppResume : public AppRun, public ::testing::WithParamInterface<ResumeCase> {};
+
+TEST_P(AppResume, FirstFrameResumesOnlyWhatShouldPlay)
+{
+    fake.reply("status", GetParam().status);
+    layOut(0, GetParam().state);
+    startApp();
+    runFrame(app);
+    EXPECT_EQ(controlLines(), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, AppResume,
+    ::testing::Values(ResumeCase{kStatusPaused, "mode=1\nvol=10\nplaying=1\n", {"setvol \"50\"", "pause \"0\""}},
+                      ResumeCase{kStatusPaused, "mode=1\nvol=10\nplaying=0\n", {"setvol \"50\""}},
+                      ResumeCase{kStatusStopped, "mode=1\nvol=0\nplaying=1\n", {"setvol \"50\""}}));
+
+TEST_F(AppRun, DetachLeavesTheDaemonPlaying)
+{
+    fake.reply("status", kStatusPlaying);
+    layOut(0, "mode=1\nvol=7\nplaying=0\n");
+    startApp();
+    settle();
+    EXPECT_EQ(frameWith(DETACH_CLIENT), Lines{});
+    EXPECT_TRUE(app.quit);
+    EXPECT_TRUE(app.statusBlock.quit);
+    fake.clearRequests();
+    std::string output = finish();
+    EXPECT_EQ(controlLines(), Lines{});
+    EXPECT_EQ(fake.requests().back(), "status");
+    EXPECT_EQ(readFile(".tarvState"), "mode=1\nvol=7\nplaying=1\n");
+    EXPECT_NE(output.find("End status polling thread\n"), std::string::npos);
+    EXPECT_NE(output.find("Exited cleanly\n"), std::string::npos);
+}
+
+TEST_F(AppRun, ExitAndKillPausesWritesTheStateAndKills)
+{
+    fake.reply("status", kStatusPlaying);
+    layOut(0, "mode=2\nvol=10\nplaying=0\n");
+    startApp();
+    settle();
+    frameWith(EXIT_AND_KILL);
+    EXPECT_TRUE(app.quit);
+    EXPECT_TRUE(app.killAtExit);
+    fake.clearRequests();
+    finish();
+    EXPECT_EQ(controlLines(), (Lines{"pause \"1\"", "kill"}));
+    EXPECT_EQ(readFile(".tarvState"), "mode=2\nvol=10\nplaying=1\n");
+}
+
+TEST_F(AppRun, TheWindowCloseEventLeavesLikeDetach)
+{
+    fake.reply("status", kStatusStopped);
+    layOut();
+    startApp();
+    runFrame(app);
+    SDL_Event event;
+    event.type = SDL_QUIT;
+    ASSERT_EQ(SDL_PushEvent(&event), 0);
+    runFrame(app);
+    EXPECT_TRUE(app.quit);
+    EXPECT_FALSE(app.killAtExit);
+    finish();
+    EXPECT_EQ(readFile(".tarvState"), "mode=1\nvol=10\nplaying=0\n");
+}
+
+struct VolumeCase {
+    int startStep;
+    CommandCode command;
+    Lines sent;
+    int step;
+};
+
+class AppVolume : public AppRun, public ::testing::WithParamInterface<VolumeCase> {};
+
+TEST_P(AppVolume, StepsWithinTheTable)
+{
+    fake.reply("status", kStatusStopped);
+    layOut(0, "mode=1\nvol=" + std::to_string(GetParam().startStep) + "\nplaying=0\n");
+    startApp();
+    settle();
+    app.volumeStep = GetParam().startStep;  // the state file reads 0 as 10
+    fake.clearRequests();
+    runFrame(app, GetParam().command);
+    EXPECT_EQ(controlLines(), GetParam().sent);
+    EXPECT_EQ(app.volumeStep, GetParam().step);
+    if (!GetParam().sent.empty()) {
+        EXPECT_EQ(fake.requests().at(1), "status");  // the own status, read at once
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, AppVolume,
+                         ::testing::Values(VolumeCase{20, VOL_UP, {}, 20}, VolumeCase{0, VOL_DOWN, {}, 0},
+                                           VolumeCase{1, VOL_DOWN, {"setvol \"0\""}, 0},
+                                           VolumeCase{10, VOL_UP, {"setvol \"55\""}, 11},
+                                           VolumeCase{19, VOL_UP, {"setvol \"100\""}, 20}));
+
+TEST_F(AppRun, OwnRequestsFlagTheirChangeForOneFrame)
+{
+    fake.reply("status", kStatusStopped);
+    layOut();
+    startApp();
+    settle();
+    // The fan-out sees the own pair of the frame; the frame's end clears it.
+    frameWith(VOL_UP);
+    EXPECT_EQ(app.ownChanged, 0);
+    EXPECT_EQ(app.ownStatus, nullptr);
+    app.command = NO_COMMAND;
+    SDL_mutexP(app.statusBlock.mutex);
+    frameGlobalCommands(app);
+    SDL_mutexV(app.statusBlock.mutex);
+    EXPECT_EQ(app.ownChanged, 0);
+    app.command = PL_RPT;
+    SDL_mutexP(app.statusBlock.mutex);
+    frameGlobalCommands(app);
+    SDL_mutexV(app.statusBlock.mutex);
+    EXPECT_EQ(app.ownChanged, RepeatChanged);
+    ASSERT_NE(app.ownStatus, nullptr);
+    EXPECT_EQ(app.ownStatus->state, PlayStateStop);
+}
+
+TEST_F(AppRun, RandomAndRepeatStepTogetherOneRequestAtATime)
+{
+    fake.reply("status", kStatusStopped);
+    layOut();
+    startApp();
+    settle();
+    EXPECT_EQ(frameWith(PL_TOGGLE_RND_RPT), Lines{"random \"1\""});
+    EXPECT_EQ(frameWith(PL_TOGGLE_RND_RPT), Lines{"repeat \"1\""});
+    EXPECT_EQ(frameWith(PL_TOGGLE_RND_RPT), Lines{"random \"0\""});
+    EXPECT_EQ(frameWith(PL_TOGGLE_RND_RPT), Lines{"repeat \"0\""});
+    EXPECT_EQ(frameWith(PL_RND), Lines{"random \"1\""});
+    EXPECT_EQ(frameWith(PL_RPT), Lines{"repeat \"1\""});
+    EXPECT_EQ(frameWith(PL_RND), Lines{"random \"0\""});
+    EXPECT_EQ(frameWith(LIB_STOP), Lines{"stop"});
+}
+
+TEST_F(AppRun, TheModeStepsThroughTheFiveViews)
+{
+    fake.reply("status", kStatusStopped);
+    layOut();
+    startApp();
+    runFrame(app);
+    struct {
+        UiMode from;
+        UiMode to;
+    } steps[] = {{BrowserMode, PlaylistMode}, {PlaylistMode, FullPlayingMode}, {FullPlayingMode, PLBrowserMode},
+                 {PLBrowserMode, BookmarksMode}, {BookmarksMode, BrowserMode}, {MenuMode, BrowserMode},
+                 {PlayerSettingsMode, BrowserMode}, {7, BrowserMode}};
+    for (const auto& step : steps) {
+        app.mode = step.from;
+        app.command = TOGGLE_MODE;
+        frameGlobalCommands(app);
+        EXPECT_EQ(app.mode, step.to) << "from " << step.from;
+        EXPECT_TRUE(app.redraw);
+    }
+    struct {
+        CommandCode command;
+        UiMode mode;
+    } shows[] = {{SHOW_MENU, MenuMode},          {SHOW_OPTIONS, PlayerSettingsMode}, {SHOW_NOW_PLAYING, FullPlayingMode},
+                 {SHOW_LIBRARY, BrowserMode},    {SHOW_PLAYLIST, PlaylistMode},     {SHOW_PLAYLISTS, PLBrowserMode},
+                 {SHOW_BOOKMARKS, BookmarksMode}, {SHOW_SETTINGS_PAGE, MenuMode}};
+    for (const auto& show : shows) {
+        app.command = show.command;
+        frameGlobalCommands(app);
+        EXPECT_EQ(app.mode, show.mode) << "command " << show.command;
+    }
+}
+
+TEST_F(AppRun, LockWithEqualClocksOnlyTogglesTheBacklight)
+{
+    fake.reply("status", kStatusPlaying);
+    layOut();
+    startApp();
+    settle();
+    EXPECT_EQ(frameWith(LOCK), Lines{});
+    EXPECT_TRUE(app.hardware->backlightOff);
+    EXPECT_EQ(frameWith(LOCK), Lines{});
+    EXPECT_FALSE(app.hardware->backlightOff);
+}
+
+TEST_F(AppRun, LockWithALockedClockPausesAroundTheChange)
+{
+    fake.reply("status", kStatusStopped);
+    layOut();
+    setSetting("cpuSpeedLocked", "100");
+    startApp();
+    settle();
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(frameWith(LOCK), (Lines{"pause \"1\"", "pause \"0\""}));
+    EXPECT_TRUE(app.hardware->backlightOff);
+    EXPECT_EQ(app.hardware->register16(0x910), 0x2004);  // 100 MHz
+    EXPECT_EQ(frameWith(LOCK), (Lines{"pause \"1\"", "pause \"0\""}));
+    EXPECT_EQ(app.hardware->register16(0x910), 0x4904);  // back to 200 MHz
+    std::string output = testing::internal::GetCapturedStdout();
+    EXPECT_NE(output.find("setting clock to 100\n"), std::string::npos);
+}
+
+TEST_F(AppRun, WithoutADaemonOnlyTheLocalPartsRun)
+{
+    layOut(2, "");  // the launcher fails; no state file is needed then
+    startApp();
+    EXPECT_FALSE(app.daemonStarted);
+    EXPECT_EQ(app.conn(), nullptr);
+    EXPECT_EQ(app.mode, PlayerSettingsMode);
+    EXPECT_EQ(app.volumeStep, 10);
+    runFrame(app);
+    for (CommandCode command : {VOL_UP, VOL_UP, PL_RND, PL_RPT, PL_TOGGLE_RND_RPT, LIB_STOP, UPDATE_DB})
+        runFrame(app, command);
+    EXPECT_EQ(app.volumeStep, 12);
+    runFrame(app, LOCK);
+    EXPECT_TRUE(app.hardware->backlightOff);
+    runFrame(app, EXIT_AND_KILL);
+    std::string output = finish();
+    EXPECT_EQ(fake.connectionCount(), 0);
+    EXPECT_FALSE(fileExists(".tarvState"));
+    EXPECT_NE(output.find("Exited cleanly\n"), std::string::npos);
+}
+
+TEST_F(AppRun, AMissingStateFileResumesThePausedDaemonAndFails)
+{
+    fake.reply("status", kStatusPlaying);
+    layOut(0, "");
+    useFakeClock();
+    testing::internal::CaptureStdout();
+    int result = runApp(app);
+    std::string output = testing::internal::GetCapturedStdout();
+    EXPECT_NE(result, 0);
+    EXPECT_NE(output.find("Process Exception: CONFIG: Unable to open config file: .tarvState\n"), std::string::npos)
+        << output;
+    EXPECT_EQ(controlLines(), (Lines{"pause \"1\"", "pause \"0\""}));
+}
+
+TEST_F(AppRun, FramesArePacedToTheBudget)
+{
+    fake.reply("status", kStatusStopped);
+    layOut();
+    startApp();
+    EXPECT_EQ(app.frameBudget, 66666);
+    runFrame(app);
+    ASSERT_EQ(sleeps.size(), 1u);
+    EXPECT_EQ(sleeps[0], 66666);
+    EXPECT_EQ(app.frameLength, 66666);
+
+    // A frame that overruns its budget does not sleep.
+    workPerRead = 40000;
+    runFrame(app);
+    EXPECT_EQ(sleeps.size(), 1u);
+    EXPECT_GE(app.frameLength, 66666);
+    workPerRead = 0;
+
+    // Over five seconds of frames the rate meter reads the frame rate.
+    for (int frame = 0; frame < 80; ++frame)
+        runFrame(app);
+    EXPECT_EQ(app.measuredRate, 15);
+}
+
+TEST_F(AppRun, AMouseMotionCostsNoFrame)
+{
+    fake.reply("status", kStatusStopped);
+    layOut();
+    startApp();
+    runFrame(app);
+    int frames = app.framesRun;
+    size_t slept = sleeps.size();
+    SDL_Event motion;
+    motion.type = SDL_MOUSEMOTION;
+    motion.motion.state = 0;
+    motion.motion.x = 10;
+    motion.motion.y = 10;
+    motion.motion.xrel = 1;
+    motion.motion.yrel = 1;
+    ASSERT_EQ(SDL_PushEvent(&motion), 0);
+    runFrame(app, VOL_UP);
+    EXPECT_EQ(app.framesRun, frames);
+    EXPECT_EQ(sleeps.size(), slept);
+    EXPECT_EQ(app.volumeStep, 10);  // no command was handled
+}
+
+TEST_F(AppRun, TheFpsSettingSetsTheBudget)
+{
+    fake.reply("status", kStatusStopped);
+    layOut();
+    setSetting("fps", "25");
+    startApp();
+    EXPECT_EQ(app.frameBudget, 40000);
+    EXPECT_NE(startOutput.find("target fps=25\n"), std::string::npos);
+}
+
+} // namespace
