@@ -12,6 +12,7 @@
 
 #include "core/ChangeFlags.h"
 #include "core/CommandCode.h"
+#include "core/App.h"
 #include "core/Config.h"
 #include "mpdclient/MpdClient.h"
 #include "support/FakeMpd.h"
@@ -680,4 +681,40 @@ TEST_F(PlaylistDaemonTest, EditingAndPlayback)
     send(PL_PLAY_PAUSE);
     EXPECT_EQ(PlayStatePlay, daemonStatus(0).state);
     EXPECT_EQ(0, daemonStatus(0).song);
+}
+
+// One frame of the loop: the polled status reaches the playlist before the
+// view runs, and a mode the loop does not know shows the playlist. Kept out
+// of the screen fixtures: the App ends SDL when it goes.
+TEST(PlaylistFrame, StatusFirstAndTheViewOfUnknownModes)
+{
+    FakeMpd fake;
+    fake.reply("status", "volume: 50\nstate: play\nsong: 2\nplaylistlength: 3\nOK\n");
+    fake.reply(kPlaylistInfo, songEntries(numberedSongs(3)));
+    App app;
+    app.clock.now = [] { return std::int64_t(0); };
+    app.clock.sleep = [](std::int64_t) {};
+    app.statusBlock.mutex = SDL_CreateMutex();
+    app.statusBlock.conn = linkOpen("127.0.0.1", fake.port(), 2.0f);
+    ASSERT_EQ(ErrNone, app.conn()->errorKind);
+    reqStatus(app.conn());
+    app.statusBlock.status = linkReadStatus(app.conn());
+    linkFinish(app.conn());
+    ASSERT_NE(nullptr, app.statusBlock.status);
+    app.statusBlock.changed = PlaylistChanged | SongChanged;
+    app.mainRect = rect(0, 36, 320, 180);
+    app.playlist = app.make<Playlist>(app.conn(), nullptr, nullptr, nullptr, nullptr, &app.mainRect, 20, 8);
+    app.mode = 7;
+    fake.clearRequests();
+
+    runFrame(app, PL_NEXT);
+    // The reload of the fan-out, the view's command, then the first draw's load.
+    EXPECT_EQ(Lines({kPlaylistInfo, "next", kPlaylistInfo}), fake.requests());
+    EXPECT_EQ(2, app.playlist->nowPlaying);
+    EXPECT_EQ(2, app.playlist->cursor);
+    EXPECT_EQ("Song 2", app.playlist->songTitle(-1));
+    EXPECT_TRUE(app.playlist->inited);
+
+    statusFree(app.statusBlock.status);
+    app.statusBlock.status = nullptr;
 }
