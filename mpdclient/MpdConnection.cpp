@@ -58,12 +58,25 @@ int waitOnSocket(int sock, bool forWrite, timeval* timeout) {
   return select(sock + 1, forWrite ? nullptr : &set, forWrite ? &set : nullptr, nullptr, timeout);
 }
 
-void freePair(MpdConnection* conn) {
-  if (!conn->pair) return;
-  free(conn->pair->name);
-  free(conn->pair->value);
-  delete conn->pair;
-  conn->pair = nullptr;
+void freePair(MpdConnection* conn) { conn->pair = nullptr; }
+
+// Copies length bytes and a terminator into a reusable text, growing it as needed.
+void copyInto(char** text, size_t* capacity, const char* from, size_t length) {
+  if (*capacity < length + 1) {
+    size_t grown = length + 1 < 64 ? 64 : (length + 1) * 2;
+    free(*text);
+    *text = static_cast<char*>(malloc(grown));
+    *capacity = grown;
+  }
+  memcpy(*text, from, length);
+  (*text)[length] = '\0';
+}
+
+void setPair(MpdConnection* conn, const char* name, size_t nameLength, const char* value) {
+  MpdPair* pair = &conn->pairStorage;
+  copyInto(&pair->name, &conn->pairNameCapacity, name, nameLength);
+  copyInto(&pair->value, &conn->pairValueCapacity, value, strlen(value));
+  conn->pair = pair;
 }
 
 // Finds the next complete line, receiving more data as needed. The line is cut
@@ -158,7 +171,7 @@ bool interpretLine(MpdConnection* conn, char* line) {
     linkSetError(conn, ErrProtocol, mpdFormat("error parsing: %s:%s", line, colon + 1));
     return false;
   }
-  conn->pair = new MpdPair{strndup(line, colon - line), strdup(colon + 2)};
+  setPair(conn, line, static_cast<size_t>(colon - line), colon + 2);
   return true;
 }
 
@@ -383,7 +396,8 @@ MpdConnection* linkOpen(const char* host, int port, float timeout) {
 void linkClose(MpdConnection* conn) {
   if (!conn) return;
   if (conn->sock >= 0) close(conn->sock);
-  freePair(conn);
+  free(conn->pairStorage.name);
+  free(conn->pairStorage.value);
   free(conn->pendingSearch);
   delete conn;
 }
@@ -403,6 +417,7 @@ void linkSendLine(MpdConnection* conn, const std::string& line) {
     linkSetError(conn, ErrProtocol, "request line too long");
     return;
   }
+  freePair(conn);
   if (conn->replyAbandoned && !dropAbandonedReply(conn)) return;
 
   Clock::time_point deadline = deadlineAfterTimeout(conn);

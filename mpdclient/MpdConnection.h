@@ -29,7 +29,8 @@ constexpr int kMpdBufferSize = 50000;    // bytes of reply data the receive buff
 constexpr int kMpdErrorTextSize = 1000;  // 999 characters and the terminator
 constexpr int kMpdMaxRequestBytes = 8192;  // longest line the daemon accepts, "\n" included
 
-// The key and value of one reply line; both texts are malloc'd and owned.
+// The key and value of one reply line. The connection owns both texts and
+// reuses them for the next line: copy what must outlive the next read.
 struct MpdPair {
   char* name;
   char* value;
@@ -55,6 +56,9 @@ struct MpdConnection {
   char* pendingSearch;              // search line being built (malloc'd, no "\n"), or null
   int requestAwaitingReply;         // 1: a sent request's reply has not ended yet
   int replyAbandoned;               // 1: a reply timed out; its late rest is dropped before the next request
+  MpdPair pairStorage;              // what pair points at; its texts grow as needed and are reused
+  size_t pairNameCapacity;
+  size_t pairValueCapacity;
 };
 
 // Opens a connection; never returns null. Usable when errorKind is 0.
