@@ -8,6 +8,7 @@
 
 #include "mpdclient/MpdClient.h"
 #include "support/FakeMpd.h"
+#include "support/MpdDaemon.h"
 #include "SongDbTestDb.h"
 
 #include <SDL.h>
@@ -307,6 +308,57 @@ TEST_F(SongDbThread, UpdateCommandStartsARebuildOnlyWhenNothingUpdates)
     EXPECT_EQ(sent[0], "status");
     EXPECT_EQ(sent[1], "update \"\"");
     EXPECT_EQ(scratch.rows(), (std::vector<std::string>{"a.ogg|--Unknown--|a.ogg|--Unknown--|--Unknown--"}));
+}
+
+}  // namespace
+
+namespace {
+
+// The whole road against the real daemon: the update command, the wait for
+// the daemon's own rescan, the listing of the generated library.
+TEST(SongDbRealDaemon, UpdateCommandRebuildsFromTheGeneratedLibrary)
+{
+    MpdDaemon daemon;
+    ScratchDb scratch;
+    scratch.exec("insert into songs values ('gone.ogg', 'Old', 'Gone', 'Someone', 'Jazz')");
+    SongDb songDb("127.0.0.1", daemon.port(), 3, scratch.file);
+    songDb.retryWaitMs = 100;
+    DbUpdateBlock block;
+    block.songDb = &songDb;
+    SDL_Thread* thread = nullptr;
+    MpdConnection* shared = linkOpen("127.0.0.1", daemon.port(), 3.0f);
+    ASSERT_EQ(shared->errorKind, 0) << shared->errorText;
+
+    testing::internal::CaptureStdout();
+    runUpdateDbCommand(shared, &block, &thread);
+    ASSERT_NE(thread, nullptr);
+    joinDbUpdateThread(&thread);
+    std::string printed = testing::internal::GetCapturedStdout();
+    linkClose(shared);
+
+    EXPECT_NE(printed.find("finished updating mpd db\nupdating song db\ncommitting 6 songs\nupdated song db\n"),
+              std::string::npos)
+        << printed;
+    EXPECT_EQ(scratch.rows(),
+              (std::vector<std::string>{
+                  "Alpha Artist/First Album/01 Opening.flac|First Album|Opening|Alpha Artist|Rock",
+                  "Alpha Artist/First Album/02 Second Step.flac|First Album|Second Step|Alpha Artist|Rock",
+                  "Alpha Artist/Second Album/01 Return.flac|Second Album|Return|Alpha Artist|Pop",
+                  "Beta \"Quoted\" Band/Back\\Slash Album/01 Say \"Hi\".flac|Back\\Slash Album|Say 'Hi'|"
+                  "Beta 'Quoted' Band|Jazz",
+                  "untagged.flac|--Unknown--|untagged.flac|--Unknown--|--Unknown--",
+                  "Ünïcödé Ärtist/Café Älbum/01 Naïve Söng.flac|Café Älbum|Naïve Söng|Ünïcödé Ärtist|Wörld",
+              }));
+    EXPECT_FALSE(block.busy);
+
+    // The library's lists read the rebuilt rows.
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(songDb.artists(""),
+              (std::vector<std::string>{"--Unknown--", "Alpha Artist", "Beta 'Quoted' Band", "Ünïcödé Ärtist"}));
+    EXPECT_EQ(songDb.songsByPathPrefix("Alpha Artist/First Album"),
+              (std::vector<SongRow>{{"Opening", "Alpha Artist/First Album/01 Opening.flac"},
+                                    {"Second Step", "Alpha Artist/First Album/02 Second Step.flac"}}));
+    testing::internal::GetCapturedStdout();
 }
 
 }  // namespace
