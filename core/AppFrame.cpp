@@ -7,6 +7,7 @@
 #include "mpdclient/MpdClient.h"
 #include "ui/Keyboard.h"
 #include "ui/Popup.h"
+#include "views/DbUpdateThread.h"
 #include "views/Playlist.h"
 
 #include <cstdio>
@@ -210,10 +211,11 @@ void lockDevice(App& app)
     linkFinish(app.conn());
 }
 
-// Rebuild of the song database: wired with the song database.
+// Rebuild of the song database, on a thread of its own.
 void startDbUpdate(App& app)
 {
-    (void)app;
+    if (app.dbUpdate)
+        runUpdateDbCommand(app.conn(), app.dbUpdate, &app.dbUpdateThread);
 }
 
 void openBindingsPopup(App& app)
@@ -606,6 +608,7 @@ void frameFinish(App& app)
     if (app.quit) {
         // if (app.artBlock) app.artBlock->quit = true;
         app.statusBlock.quit = true;
+        stopDbUpdate(app.dbUpdate);  // a rebuild waiting for the daemon gives up
     }
     // A daemon paused by start-up, or found paused while the state file
     // says it was playing, plays again after the first frame.

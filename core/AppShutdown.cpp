@@ -2,6 +2,7 @@
 
 #include "core/SessionState.h"
 #include "mpdclient/MpdClient.h"
+#include "views/DbUpdateThread.h"
 
 #include <cstdio>
 #include <unistd.h>
@@ -52,6 +53,7 @@ void stopThreads(App& app)
 {
     // if (app.artBlock) app.artBlock->quit = true;
     app.statusBlock.quit = true;
+    stopDbUpdate(app.dbUpdate);
     // A thread still waiting for the first frame must see quit, not wait on.
     app.statusBlock.ready = true;
     joinThreads(app);

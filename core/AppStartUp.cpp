@@ -8,7 +8,9 @@
 #include "mpdclient/MpdClient.h"
 #include "ui/Keyboard.h"
 #include "ui/Popup.h"
+#include "views/DbUpdateBlock.h"
 #include "views/Playlist.h"
+#include "views/SongDb.h"
 
 #include <SDL_image.h>
 
@@ -212,7 +214,10 @@ int startUp(App& app)
     app.statusBlock.mutex = SDL_CreateMutex();
     if (!app.statusBlock.mutex)
         throw std::runtime_error(std::string("Unable to create the mutex: ") + SDL_GetError());
-    // The song database and its update block: built here by their issue.
+    app.songDb = app.make<SongDb>(app.config->getItem("host"), app.config->getItemAsNum("port"),
+                                  app.config->getItemAsNum("timeout"));
+    app.dbUpdate = app.make<DbUpdateBlock>();
+    app.dbUpdate->songDb = app.songDb;
     app.classicStatsBar = app.config->getItemAsBool("sk_classicStatsBar");
 
     if (app.daemonStarted)
