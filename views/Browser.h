@@ -72,6 +72,8 @@ public:
     static std::string wildcardsToSql(std::string filter);
     std::string currentItemName() const { return selectedText; }
     std::string currentItemPath() const { return path + selectedText; }
+    // The caption over the rows, for the current rows and category.
+    std::string titleText() const;
 
     // Steps that the commands use; open for the tests.
     void addSelection(bool append);
@@ -151,6 +153,5 @@ private:
     void addSongs(const std::vector<std::pair<std::string, std::string> >& songs, bool append);
 
     // Drawing.
-    std::string titleText() const;
     void drawNotice(SDL_Surface* picture);
 };
