@@ -299,7 +299,7 @@ void Playlist::updateStatus(int changed, const MpdStatus* status, int ownChanged
 
 void Playlist::showNowPlaying()
 {
-    if (nowPlaying < top || nowPlaying >= top + numRows)
+    if (nowPlaying < top || nowPlaying > top + numRows)
         top = std::max(0, nowPlaying - numRows / 2);
 }
 

@@ -17,6 +17,7 @@
 #include "mpdclient/MpdClient.h"
 #include "support/FakeMpd.h"
 #include "support/MpdDaemon.h"
+#include "ui/Popup.h"
 #include "ui/SurfaceDraw.h"
 #include "ui/UiTestFixture.h"
 #include "views/Playlist.h"
@@ -717,4 +718,28 @@ TEST(PlaylistFrame, StatusFirstAndTheViewOfUnknownModes)
 
     statusFree(app.statusBlock.status);
     app.statusBlock.status = nullptr;
+}
+
+TEST_F(PlaylistTest, SaveAsPopup)
+{
+    config->setItem("LANG_CANCEL", "Cancel");
+    config->setItem("LANG_SAVE_PL_AS", "Save playlist as");
+    SDL_Rect popupArea = rect(85, 70, 150, 100);
+    Popup popup(conn, screen, config.get(), &popupArea, 16, 4, nullptr, nullptr);
+    const std::vector<std::pair<std::string, int> > withoutName = {{"  playlist_3", SaveNameItem},
+                                                                   {"  Cancel", PlainItem}};
+    EXPECT_TRUE(playlist->showSaveAsPopup(&popup, "playlist_3"));
+    EXPECT_EQ(withoutName, popup.items);
+
+    playlist->setName("Road trip");
+    EXPECT_TRUE(playlist->showSaveAsPopup(&popup, "playlist_3"));
+    ASSERT_EQ(3u, popup.items.size());
+    EXPECT_EQ(std::make_pair(std::string("Road trip"), int(PlainItem)), popup.items[0]);
+    EXPECT_EQ(SaveAsPopup, popup.type);
+    EXPECT_EQ("  Save playlist as", popup.title);
+    const int height = 5 * popup.rowHeight() + 15;
+    EXPECT_EQ(180, popupArea.w);
+    EXPECT_EQ(height, popupArea.h);
+    EXPECT_EQ((320 - 180) / 2, popupArea.x);
+    EXPECT_EQ((240 - height) / 2, popupArea.y);
 }
