@@ -1,0 +1,11 @@
+# The end-to-end key test runs the built program in a virtual display.
+if(TARGET core_keys_e2e_test)
+  add_dependencies(core_keys_e2e_test tarvu)
+  set_tests_properties(core_keys_e2e_test PROPERTIES LABELS "e2e" TIMEOUT 180)
+endif()
+
+# The end-to-end test of the core runs the built program with the real daemon.
+if(TARGET core_e2e_test)
+  add_dependencies(core_e2e_test tarvu)
+  set_tests_properties(core_e2e_test PROPERTIES LABELS "e2e" TIMEOUT 180)
+endif()
