@@ -148,6 +148,14 @@ bool readRecordPairs(MpdConnection* conn, Record* record, Apply apply) {
   return true;
 }
 
+// The record with every pair applied, or null (record freed) when a read failed.
+template <typename Record, typename Apply, typename Free>
+Record* readRecord(MpdConnection* conn, Record* record, Apply apply, Free freeRecord) {
+  if (readRecordPairs(conn, record, apply)) return record;
+  freeRecord(record);
+  return nullptr;
+}
+
 }  // namespace
 
 MpdEntity* linkNextEntity(MpdConnection* conn) {
@@ -177,10 +185,7 @@ MpdStatus* linkReadStatus(MpdConnection* conn) {
   status->playlist = -1;
   status->state = -1;
   status->crossfade = -1;
-  if (!readRecordPairs(conn, status, applyStatusPair)) {
-    statusFree(status);
-    return nullptr;
-  }
+  if (!readRecord(conn, status, applyStatusPair, statusFree)) return nullptr;
   if (status->state == -1) {
     linkSetError(conn, ErrProtocol, "state not found");
     statusFree(status);
@@ -191,22 +196,12 @@ MpdStatus* linkReadStatus(MpdConnection* conn) {
 
 MpdStats* linkReadStats(MpdConnection* conn) {
   if (linkAtReplyEnd(conn)) return nullptr;
-  MpdStats* stats = new MpdStats{};
-  if (!readRecordPairs(conn, stats, applyStatsPair)) {
-    statsFree(stats);
-    return nullptr;
-  }
-  return stats;
+  return readRecord(conn, new MpdStats{}, applyStatsPair, statsFree);
 }
 
 MpdSearchCount* linkReadCount(MpdConnection* conn) {
   if (linkAtReplyEnd(conn)) return nullptr;
-  MpdSearchCount* count = new MpdSearchCount{};
-  if (!readRecordPairs(conn, count, applyCountPair)) {
-    countFree(count);
-    return nullptr;
-  }
-  return count;
+  return readRecord(conn, new MpdSearchCount{}, applyCountPair, countFree);
 }
 
 MpdOutput* linkReadOutput(MpdConnection* conn) {

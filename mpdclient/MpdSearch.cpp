@@ -57,25 +57,24 @@ void oneTermSearch(MpdConnection* conn, int exact, int tag, const char* value) {
   else dropSearch(conn);
 }
 
-}  // namespace
-
-void reqCommandListBegin(MpdConnection* conn) {
+// The mode is set before the line goes out, so a list can begin while a reply is open.
+bool beginCommandList(MpdConnection* conn, int mode, const char* line) {
   if (conn->commandListMode != 0) {
     linkSetError(conn, ErrProtocol, "already in command list mode");
-    return;
+    return false;
   }
-  conn->commandListMode = 1;
-  linkSendLine(conn, "command_list_begin\n");
+  conn->commandListMode = mode;
+  linkSendLine(conn, line);
+  return true;
 }
 
+}  // namespace
+
+void reqCommandListBegin(MpdConnection* conn) { beginCommandList(conn, 1, "command_list_begin\n"); }
+
 void reqCommandListOkBegin(MpdConnection* conn) {
-  if (conn->commandListMode != 0) {
-    linkSetError(conn, ErrProtocol, "already in command list mode");
-    return;
-  }
-  conn->commandListMode = 2;
-  linkSendLine(conn, "command_list_ok_begin\n");
-  conn->listOksExpected = 0;  // the begin line itself is answered by no "list_OK"
+  // The begin line itself is answered by no "list_OK".
+  if (beginCommandList(conn, 2, "command_list_ok_begin\n")) conn->listOksExpected = 0;
 }
 
 void reqCommandListEnd(MpdConnection* conn) {
