@@ -9,6 +9,7 @@
 #include "mpdclient/MpdClient.h"
 #include "support/FakeMpd.h"
 #include "support/MpdDaemon.h"
+#include "core/AppTestRun.h"
 #include "SongDbTestDb.h"
 
 #include <SDL.h>
@@ -359,6 +360,55 @@ TEST(SongDbRealDaemon, UpdateCommandRebuildsFromTheGeneratedLibrary)
               (std::vector<SongRow>{{"Opening", "Alpha Artist/First Album/01 Opening.flac"},
                                     {"Second Step", "Alpha Artist/First Album/02 Second Step.flac"}}));
     testing::internal::GetCapturedStdout();
+}
+
+}  // namespace
+
+namespace {
+
+// The frame loop's UPDATE_DB: the rebuild thread is busy as soon as the frame
+// has started it, a second request is refused without waiting, and quitting
+// ends a rebuild that waits for a daemon that no longer answers.
+class SongDbInTheFrameLoop : public AppRun {};
+
+TEST_F(SongDbInTheFrameLoop, UpdateIsBusyAtOnceAndQuitEndsItsWait)
+{
+    layOut();
+    fake.reply("status", kStatusStopped);
+    startApp();
+    settle();
+    ASSERT_NE(app.dbUpdate, nullptr);
+    ASSERT_EQ(app.dbUpdate->songDb, app.songDb);
+
+    // The frame's own "status" is answered; every later one is refused, so
+    // the rebuild keeps waiting. (The frame's mutex is recursive: holding it
+    // keeps the status thread from taking that one answer.)
+    SDL_mutexP(app.statusBlock.mutex);
+    fake.reply("status", "ACK [5@0] {status} busy\n");
+    testing::internal::CaptureStdout();
+    runFrame(app, UPDATE_DB);
+    EXPECT_TRUE(app.dbUpdate->busy);
+    EXPECT_NE(app.dbUpdateThread, nullptr);
+    SDL_mutexV(app.statusBlock.mutex);
+    ASSERT_TRUE(fake.waitForRequests(1));
+
+    auto start = std::chrono::steady_clock::now();
+    runFrame(app, UPDATE_DB);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1000));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the rebuild is in its 5-second pause
+
+    start = std::chrono::steady_clock::now();
+    runFrame(app, DETACH_CLIENT);
+    shutDown(app);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2500));
+    std::string printed = testing::internal::GetCapturedStdout();
+
+    std::vector<std::string> sent = fake.requests();
+    EXPECT_EQ(std::count(sent.begin(), sent.end(), "update \"\""), 1);
+    EXPECT_NE(printed.find("unable to get status, trying again in 5 secs..."), std::string::npos) << printed;
+    EXPECT_NE(printed.find("song db update stopped"), std::string::npos) << printed;
+    EXPECT_FALSE(app.dbUpdate->busy);
+    EXPECT_EQ(app.dbUpdateThread, nullptr);
 }
 
 }  // namespace
