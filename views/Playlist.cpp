@@ -242,10 +242,11 @@ void Playlist::load()
             keepFirst(count);
             throw std::runtime_error("Unknown mpd entity for playlist");
         }
-        if (count == songs.size()) {
+        // The random playlist empties the rows alone, so the two may differ.
+        if (count == songs.size())
             songs.emplace_back();
+        if (count == items.size())
             items.emplace_back(std::string(), kSongRow);
-        }
         const MpdSong& song = *entity->song;
         PlaylistSong& record = songs[count];
         record.file.assign(textOrEmpty(song.file));

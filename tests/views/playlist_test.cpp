@@ -412,6 +412,8 @@ TEST_F(PlaylistTest, RandomPlaylistSizes)
         big += "file: s" + std::to_string(i) + ".mp3\n";
     fake.reply("listall \"\"", big + "OK\n");
 
+    script({numberedSongs(5), numberedSongs(2)});
+    reload();
     const std::set<std::string> small = {"add \"a.mp3\"", "add \"b.mp3\"", "add \"c.mp3\""};
     for (const char* library : {"3 songs", "no songs", "100 songs"}) {
         playlist->makeRandomPlaylist();
@@ -433,6 +435,7 @@ TEST_F(PlaylistTest, RandomPlaylistSizes)
         }
     }
     EXPECT_EQ(100u, playlist->allFiles.size());
+    EXPECT_EQ(Lines({"Artist - Song 0", "Artist - Song 1"}), rowTexts(*playlist)) << "the rows follow the reload";
 }
 
 TEST_F(PlaylistTest, SavedNameAdvancesTheCounter)
