@@ -7,6 +7,8 @@
 #include "mpdclient/MpdClient.h"
 #include "ui/Keyboard.h"
 #include "ui/Popup.h"
+#include "views/Browser.h"
+#include "views/DbUpdateBlock.h"
 #include "views/DbUpdateThread.h"
 #include "views/Playlist.h"
 
@@ -279,8 +281,8 @@ bool runBrowser(App& app)
 {
     if (!app.browser)
         return false;
-    // applyViewResult(app, app.browser->processCommand(app.command, app.touchPoint));
-    // app.browser->draw(app.frameRedraw, app.frameLength, covered(app));
+    applyViewResult(app, app.browser->processCommand(app.command, app.touchPoint));
+    app.browser->draw(app.frameRedraw, static_cast<int>(app.frameLength), covered(app));
     return true;
 }
 
@@ -539,7 +541,8 @@ void frameStatusFanOut(App& app)
     //     app.statsBar->updateStatus(polled, polledStatus, app.ownChanged, app.ownStatus);
     //     app.statsBar->draw(app.frameRedraw, app.measuredRate);
     // }
-    // if (app.browser) app.browser->updateStatus(polled, polledStatus, app.dbUpdate->busy);
+    if (app.browser)
+        app.browser->updateStatus(polled, polledStatus, app.dbUpdate != nullptr && app.dbUpdate->busy);
     // if (app.fullPlaying) app.fullPlaying->updateStatus(polled, polledStatus, app.ownChanged, app.ownStatus);
     // if (app.plBrowser) app.plBrowser->updateStatus(polled, polledStatus);
     // if (app.bookmarks) app.bookmarks->updateStatus(polled, polledStatus);

@@ -8,6 +8,7 @@
 #include "mpdclient/MpdClient.h"
 #include "ui/Keyboard.h"
 #include "ui/Popup.h"
+#include "views/Browser.h"
 #include "views/DbUpdateBlock.h"
 #include "views/Playlist.h"
 #include "views/SongDb.h"
@@ -138,6 +139,9 @@ void buildObjects(App& app)
                                 popupRowsFor(app.rowHeight), app.hardware, app.keyboard);
     app.playlist = app.make<Playlist>(app.conn(), app.screen, app.background, app.mainFont, app.config,
                                       &app.mainRect, app.rowHeight, app.rows);
+    app.browser = app.make<Browser>(app.conn(), app.screen, app.background, app.mainFont, &app.mainRect,
+                                    app.config, app.rowHeight, app.rows, app.songDb, app.keyboard,
+                                    app.playlist);
     // After the Overlay, the ButtonList and Bookmarks; a missing "keys" file throws here.
     app.keyBindings = app.make<KeyBindings>();
 }
