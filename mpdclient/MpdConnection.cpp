@@ -142,7 +142,7 @@ void readAck(MpdConnection* conn, const char* line) {
 
 // Interprets one reply line; returns false when it recorded a failure.
 bool interpretLine(MpdConnection* conn, char* line) {
-  if (strcmp(line, "OK") == 0) {
+  if (line[0] == 'O' && strcmp(line, "OK") == 0) {
     bool complete = conn->listOksExpected == 0;
     if (!complete) linkSetError(conn, ErrProtocol, "expected more list_OK's");
     conn->listOkSeen = 0;
@@ -151,7 +151,7 @@ bool interpretLine(MpdConnection* conn, char* line) {
     conn->requestAwaitingReply = 0;
     return complete;
   }
-  if (strcmp(line, "list_OK") == 0) {
+  if (line[0] == 'l' && strcmp(line, "list_OK") == 0) {
     if (conn->listOksExpected == 0) {
       linkSetError(conn, ErrProtocol, "got an unexpected list_OK");
       return false;

@@ -7,30 +7,33 @@
 
 namespace {
 
+// Key comparison that looks at the first byte before calling strcmp: most
+// keys of a listing differ there, and this runs for every line.
+bool sameKey(const char* key, const char* wanted) { return key[0] == wanted[0] && strcmp(key, wanted) == 0; }
+
 bool startsEntity(const char* key) {
-  return strcmp(key, "file") == 0 || strcmp(key, "directory") == 0 || strcmp(key, "playlist") == 0 ||
-         strcmp(key, "cpos") == 0;
+  return sameKey(key, "file") || sameKey(key, "directory") || sameKey(key, "playlist") || sameKey(key, "cpos");
 }
 
 // Makes the entity that the pair begins; null for a key that begins none.
 MpdEntity* entityFor(const MpdPair* pair) {
   MpdEntity* entity = nullptr;
-  if (strcmp(pair->name, "file") == 0) {
+  if (sameKey(pair->name, "file")) {
     entity = entityNew();
     entity->kind = EntitySong;
     entity->song = songNew();
     entity->song->file = strdup(pair->value);
-  } else if (strcmp(pair->name, "directory") == 0) {
+  } else if (sameKey(pair->name, "directory")) {
     entity = entityNew();
     entity->kind = EntityDirectory;
     entity->directory = dirNew();
     entity->directory->path = strdup(pair->value);
-  } else if (strcmp(pair->name, "playlist") == 0) {
+  } else if (sameKey(pair->name, "playlist")) {
     entity = entityNew();
     entity->kind = EntityStoredPlaylist;
     entity->storedPlaylist = storedPlaylistNew();
     entity->storedPlaylist->path = strdup(pair->value);
-  } else if (strcmp(pair->name, "cpos") == 0) {
+  } else if (sameKey(pair->name, "cpos")) {
     entity = entityNew();
     entity->kind = EntitySong;
     entity->song = songNew();
@@ -61,13 +64,13 @@ const SongNumberKey kSongNumberKeys[] = {
 void applySongPair(MpdSong* song, const MpdPair* pair) {
   if (pair->value[0] == '\0') return;
   for (const SongTextKey& text : kSongTextKeys) {
-    if (strcmp(pair->name, text.key) == 0) {
+    if (sameKey(pair->name, text.key)) {
       if (!(song->*text.field)) song->*text.field = strdup(pair->value);
       return;
     }
   }
   for (const SongNumberKey& number : kSongNumberKeys) {
-    if (strcmp(pair->name, number.key) == 0) {
+    if (sameKey(pair->name, number.key)) {
       if (song->*number.field == -1) song->*number.field = mpdParseInt(pair->value);
       return;
     }
@@ -88,33 +91,33 @@ const char* afterColon(const char* text) {
 void applyStatusPair(MpdStatus* status, const MpdPair* pair) {
   const char* key = pair->name;
   const char* value = pair->value;
-  if (strcmp(key, "volume") == 0) status->volume = mpdParseInt(value);
-  else if (strcmp(key, "repeat") == 0) status->repeat = mpdParseInt(value);
-  else if (strcmp(key, "random") == 0) status->random = mpdParseInt(value);
-  else if (strcmp(key, "playlistlength") == 0) status->playlistLength = mpdParseInt(value);
-  else if (strcmp(key, "playlist") == 0) status->playlist = mpdParseInt(value);
-  else if (strcmp(key, "state") == 0) {
-    if (strcmp(value, "play") == 0) status->state = PlayStatePlay;
-    else if (strcmp(value, "stop") == 0) status->state = PlayStateStop;
-    else if (strcmp(value, "pause") == 0) status->state = PlayStatePause;
+  if (sameKey(key, "volume")) status->volume = mpdParseInt(value);
+  else if (sameKey(key, "repeat")) status->repeat = mpdParseInt(value);
+  else if (sameKey(key, "random")) status->random = mpdParseInt(value);
+  else if (sameKey(key, "playlistlength")) status->playlistLength = mpdParseInt(value);
+  else if (sameKey(key, "playlist")) status->playlist = mpdParseInt(value);
+  else if (sameKey(key, "state")) {
+    if (sameKey(value, "play")) status->state = PlayStatePlay;
+    else if (sameKey(value, "stop")) status->state = PlayStateStop;
+    else if (sameKey(value, "pause")) status->state = PlayStatePause;
     else status->state = PlayStateUnknown;
-  } else if (strcmp(key, "xfade") == 0) status->crossfade = mpdParseInt(value);
-  else if (strcmp(key, "song") == 0) status->song = mpdParseInt(value);
-  else if (strcmp(key, "songid") == 0) status->songId = mpdParseInt(value);
-  else if (strcmp(key, "time") == 0) {
+  } else if (sameKey(key, "xfade")) status->crossfade = mpdParseInt(value);
+  else if (sameKey(key, "song")) status->song = mpdParseInt(value);
+  else if (sameKey(key, "songid")) status->songId = mpdParseInt(value);
+  else if (sameKey(key, "time")) {
     if (const char* total = afterColon(value)) {
       status->elapsedTime = mpdParseInt(value);
       status->totalTime = mpdParseInt(total);
     }
-  } else if (strcmp(key, "bitrate") == 0) status->bitRate = mpdParseInt(value);
-  else if (strcmp(key, "audio") == 0) {
+  } else if (sameKey(key, "bitrate")) status->bitRate = mpdParseInt(value);
+  else if (sameKey(key, "audio")) {
     if (const char* bits = afterColon(value)) {
       status->sampleRate = mpdParseInt(value);
       status->bits = mpdParseInt(bits);
       if (const char* channels = afterColon(bits)) status->channels = mpdParseInt(channels);
     }
-  } else if (strcmp(key, "updating_db") == 0) status->updatingDb = mpdParseInt(value);
-  else if (strcmp(key, "error") == 0) replaceText(&status->error, value);
+  } else if (sameKey(key, "updating_db")) status->updatingDb = mpdParseInt(value);
+  else if (sameKey(key, "error")) replaceText(&status->error, value);
 }
 
 void applyStatsPair(MpdStats* stats, const MpdPair* pair) {
@@ -126,13 +129,13 @@ void applyStatsPair(MpdStats* stats, const MpdPair* pair) {
               {"db_update", &MpdStats::dbUpdate}, {"playtime", &MpdStats::playTime},
               {"db_playtime", &MpdStats::dbPlayTime}};
   for (const auto& entry : keys) {
-    if (strcmp(pair->name, entry.key) == 0) stats->*entry.field = mpdParseInt(pair->value);
+    if (sameKey(pair->name, entry.key)) stats->*entry.field = mpdParseInt(pair->value);
   }
 }
 
 void applyCountPair(MpdSearchCount* count, const MpdPair* pair) {
-  if (strcmp(pair->name, "songs") == 0) count->songs = mpdParseInt(pair->value);
-  else if (strcmp(pair->name, "playtime") == 0) count->playTime = mpdParseInt(pair->value);
+  if (sameKey(pair->name, "songs")) count->songs = mpdParseInt(pair->value);
+  else if (sameKey(pair->name, "playtime")) count->playTime = mpdParseInt(pair->value);
 }
 
 // The loop of the record readers: starts with the pending pair (or reads one)
@@ -214,12 +217,12 @@ MpdOutput* linkReadOutput(MpdConnection* conn) {
   while (conn->pair) {
     const char* key = conn->pair->name;
     const char* value = conn->pair->value;
-    if (strcmp(key, "outputid") == 0) {
+    if (sameKey(key, "outputid")) {
       if (output->id >= 0) return output;  // begins the next output; stays pending
       output->id = mpdParseInt(value);
-    } else if (strcmp(key, "outputname") == 0) {
+    } else if (sameKey(key, "outputname")) {
       replaceText(&output->name, value);
-    } else if (strcmp(key, "outputenabled") == 0) {
+    } else if (sameKey(key, "outputenabled")) {
       output->enabled = mpdParseInt(value);
     }
     if (linkReadPairFailed(conn)) {
@@ -235,7 +238,7 @@ char* linkNextValue(MpdConnection* conn, const char* key) {
   for (;;) {
     linkReadPair(conn);
     if (!conn->pair) return nullptr;
-    if (strcmp(conn->pair->name, key) == 0) return strdup(conn->pair->value);
+    if (sameKey(conn->pair->name, key)) return strdup(conn->pair->value);
   }
 }
 
