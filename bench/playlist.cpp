@@ -111,9 +111,13 @@ void BM_PlaylistFirstLoad(benchmark::State& state)
     SDL_Rect area = listArea();
     int loaded = 0;
     for (auto _ : state) {
-        Playlist playlist(server.conn, nullptr, nullptr, nullptr, nullptr, &area, 15, 10);
-        playlist.load();
-        loaded = playlist.songCount();
+        std::unique_ptr<Playlist> playlist(
+            new Playlist(server.conn, nullptr, nullptr, nullptr, nullptr, &area, 15, 10));
+        playlist->load();
+        loaded = playlist->songCount();
+        state.PauseTiming();  // freeing the cache is not part of a load
+        playlist.reset();
+        state.ResumeTiming();
     }
     if (loaded != kQueueLength)
         state.SkipWithError("short load");
