@@ -37,7 +37,10 @@ SDL_Rect skinRect(const Config& config, const std::string& name)
 
 int startSdl(App& app)
 {
-    if (SDL_Init(SDL_INIT_TIMER | SDL_INIT_VIDEO | SDL_INIT_JOYSTICK) < 0) {
+    // No SDL_INIT_TIMER: the program uses no SDL timers, and SDL 1.2's timer
+    // thread wakes every millisecond, which alone costs an idle player over
+    // 3% of a core. SDL_Delay and SDL_GetTicks work without it.
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_JOYSTICK) < 0) {
         std::printf("Unable to init SDL: %s\n", SDL_GetError());
         return 1;
     }
