@@ -159,16 +159,22 @@ std::vector<std::string> SongDb::distinctValues(const std::string& column, const
     return queryValues(select + " where " + column + " like ?1" + order, {filter});
 }
 
-std::vector<SongRow> SongDb::songsByGenreAlbum(const std::string& genre, const std::string& album)
+std::vector<SongRow> SongDb::songsWhereEqual(const std::string& column, const std::string& value,
+                                             const std::string& narrowColumn, const std::string& narrowValue)
 {
-    std::string statement = "select path, title from songs where genre = ?1";
-    std::vector<std::string> parameters{genre};
-    if (!album.empty()) {
-        statement += " and album = ?2";
-        parameters.push_back(album);
+    std::string statement = "select path, title from songs where " + column + " = ?1";
+    std::vector<std::string> parameters{value};
+    if (!narrowValue.empty()) {
+        statement += " and " + narrowColumn + " = ?2";
+        parameters.push_back(narrowValue);
     }
     std::cout << "stmt " << statement << std::endl;
     return querySongs(statement, parameters);
+}
+
+std::vector<SongRow> SongDb::songsByGenreAlbum(const std::string& genre, const std::string& album)
+{
+    return songsWhereEqual("genre", genre, "album", album);
 }
 
 std::vector<std::string> SongDb::albumsByGenre(const std::string& genre)
@@ -208,14 +214,7 @@ std::vector<SongRow> SongDb::songsByPathPrefix(const std::string& path)
 
 std::vector<SongRow> SongDb::songsByAlbumArtist(const std::string& album, const std::string& artist)
 {
-    std::string statement = "select path, title from songs where album = ?1";
-    std::vector<std::string> parameters{album};
-    if (!artist.empty()) {
-        statement += " and artist = ?2";
-        parameters.push_back(artist);
-    }
-    std::cout << "stmt " << statement << std::endl;
-    return querySongs(statement, parameters);
+    return songsWhereEqual("album", album, "artist", artist);
 }
 
 // ---------------------------------------------------------------- rebuild

@@ -93,6 +93,10 @@ private:
     static void collectSongRow(sqlite3_stmt* row);
     static void collectValueRow(sqlite3_stmt* row);
     std::vector<std::string> distinctValues(const std::string& column, const std::string& filter);
+    // Songs whose column equals the value and, when narrowValue is not
+    // empty, whose narrowColumn equals that too; in the database's order.
+    std::vector<SongRow> songsWhereEqual(const std::string& column, const std::string& value,
+                                         const std::string& narrowColumn, const std::string& narrowValue);
 
     // Steps of update().
     void reconnect();
