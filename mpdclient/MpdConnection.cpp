@@ -317,7 +317,10 @@ void linkClearError(MpdConnection* conn) {
 }
 
 void linkSetTimeout(MpdConnection* conn, float seconds) {
+  // The setting comes from a file: keep it where the conversion to int is defined.
   double exact = seconds;
+  if (!(exact > 0.0)) exact = 0.0;  // negative or not a number: every wait is a poll
+  if (exact > INT_MAX - 1.0) exact = INT_MAX - 1.0;
   conn->timeoutSec = static_cast<int>(exact);
   conn->timeoutUsec = static_cast<int>(exact * 1000000.0 - conn->timeoutSec * 1000000.0 + 0.5);
   if (conn->timeoutUsec >= 1000000) {  // rounding up to a whole second

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <climits>
 #include <string>
 #include <thread>
 
@@ -322,6 +323,11 @@ TEST(LinkTimeout, SecondsAreSplitIntoWholeSecondsAndRoundedMicroseconds) {
   linkSetTimeout(conn, 0.9999999f);
   EXPECT_EQ(conn->timeoutSec, 1);
   EXPECT_EQ(conn->timeoutUsec, 0);
+  linkSetTimeout(conn, -3.0f);
+  EXPECT_EQ(conn->timeoutSec, 0);
+  EXPECT_EQ(conn->timeoutUsec, 0);
+  linkSetTimeout(conn, 1e20f);  // a wild setting must not overflow
+  EXPECT_EQ(conn->timeoutSec, INT_MAX - 1);
   linkClose(conn);
 }
 

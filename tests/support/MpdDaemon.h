@@ -5,7 +5,8 @@
 // automatic rescans. The constructor returns once the daemon answers and has
 // finished its first scan (it throws std::runtime_error when it cannot start).
 // The destructor stops it and removes the directory; if the test program dies,
-// the daemon gets SIGTERM too.
+// the daemon gets SIGTERM too (make it on a thread that outlives it, such as
+// the test's main thread).
 //
 // The shared test library (testLibraryDir) is made once by scripts/make-library
 // and lists its songs in manifest.tsv; tests must not change it. Pass a folder
