@@ -31,6 +31,15 @@ struct Statement {
     ~Statement() { sqlite3_finalize(handle); }
 };
 
+// Holds an SDL mutex for one scope.
+struct LockHeld {
+    explicit LockHeld(SDL_mutex* mutex) : mutex(mutex) { SDL_mutexP(mutex); }
+    ~LockHeld() { SDL_mutexV(mutex); }
+    LockHeld(const LockHeld&) = delete;
+    LockHeld& operator=(const LockHeld&) = delete;
+    SDL_mutex* mutex;
+};
+
 // An index of the table as the database file defines it.
 struct IndexDefinition {
     std::string name;
@@ -66,7 +75,7 @@ std::string quotedName(const std::string& name)
 }  // namespace
 
 SongDb::SongDb(const std::string& host, int port, int timeout, const std::string& file)
-    : host(host), port(port), timeout(timeout)
+    : host(host), port(port), timeout(timeout), statementLock(SDL_CreateMutex())
 {
     // Serialized mode: the rebuild thread shares this handle with the queries.
     sqlite3* handle = nullptr;
@@ -86,6 +95,7 @@ SongDb::~SongDb()
 {
     linkClose(connection);
     sqlite3_close(db);
+    SDL_DestroyMutex(statementLock);
 }
 
 // ---------------------------------------------------------------- queries
@@ -118,6 +128,7 @@ void SongDb::runQuery(const std::string& statement, const std::vector<std::strin
     };
     if (!db) fail("no open song database");
 
+    LockHeld whole(statementLock);
     Statement query;
     if (sqlite3_prepare_v2(db, statement.c_str(), -1, &query.handle, nullptr) != SQLITE_OK)
         fail(sqlite3_errmsg(db));
@@ -318,14 +329,32 @@ bool SongDb::waitForDaemon()
     }
 }
 
-bool SongDb::exec(const char* statement)
+bool SongDb::exec(const std::string& statement, std::string* message)
 {
-    char* error = nullptr;
-    if (db && sqlite3_exec(db, statement, nullptr, nullptr, &error) == SQLITE_OK) return true;
-    std::string message = error ? error : db ? sqlite3_errmsg(db) : "no open song database";
-    sqlite3_free(error);
-    std::cout << "sql error: " << message << std::endl;
+    std::string why = "no open song database";
+    if (db) {
+        LockHeld one(statementLock);
+        char* error = nullptr;
+        if (sqlite3_exec(db, statement.c_str(), nullptr, nullptr, &error) == SQLITE_OK) return true;
+        why = error ? error : sqlite3_errmsg(db);
+        sqlite3_free(error);
+    }
+    std::cout << "sql error: " << why << std::endl;
+    if (message) *message = why;
     return false;
+}
+
+bool SongDb::insertRow(sqlite3_stmt* insert, const StoredSong& song, std::string* message)
+{
+    const std::string* values[] = {&song.path, &song.album, &song.title, &song.artist, &song.genre};
+    for (int index = 0; index < 5; ++index)
+        sqlite3_bind_text(insert, index + 1, values[index]->data(), static_cast<int>(values[index]->size()),
+                          SQLITE_STATIC);
+    LockHeld one(statementLock);
+    bool done = sqlite3_step(insert) == SQLITE_DONE;
+    if (!done) *message = sqlite3_errmsg(db);
+    sqlite3_reset(insert);
+    return done;
 }
 
 bool SongDb::copyListing()
@@ -343,11 +372,8 @@ bool SongDb::copyListing()
         return false;
     };
     if (!exec("begin transaction")) return rollBack();
-    char* error = nullptr;
-    if (sqlite3_exec(db, "delete from songs", nullptr, nullptr, &error) != SQLITE_OK) {
-        std::string message = error ? error : sqlite3_errmsg(db);
-        sqlite3_free(error);
-        std::cout << "sql error: " << message << std::endl;
+    std::string message;
+    if (!exec("delete from songs", &message)) {
         std::cout << "unable to dele" << message << std::endl;
         return rollBack();
     }
@@ -356,7 +382,7 @@ bool SongDb::copyListing()
     // them up to date song by song; the transaction restores them on failure.
     std::vector<IndexDefinition> indexes = songsIndexes(db);
     for (const IndexDefinition& index : indexes)
-        if (!exec(("drop index " + quotedName(index.name)).c_str())) return rollBack();
+        if (!exec("drop index " + quotedName(index.name))) return rollBack();
 
     Statement insert;  // prepared once, reset for every song
     if (sqlite3_prepare_v2(db, "insert into songs (path, album, title, artist, genre) values (?1, ?2, ?3, ?4, ?5)",
@@ -368,16 +394,10 @@ bool SongDb::copyListing()
     for (; entity; entity = linkNextEntity(connection)) {
         if (entity->kind == EntitySong && entity->song) {
             StoredSong stored = storedValues(*entity->song);
-            const std::string* values[] = {&stored.path, &stored.album, &stored.title, &stored.artist,
-                                           &stored.genre};
-            for (int index = 0; index < 5; ++index)
-                sqlite3_bind_text(insert.handle, index + 1, values[index]->data(),
-                                  static_cast<int>(values[index]->size()), SQLITE_STATIC);
-            if (sqlite3_step(insert.handle) != SQLITE_DONE) {
-                std::cout << "sql error: " << sqlite3_errmsg(db) << std::endl;
+            if (!insertRow(insert.handle, stored, &message)) {
+                std::cout << "sql error: " << message << std::endl;
                 return rollBack();
             }
-            sqlite3_reset(insert.handle);
             ++inserted;
         }
         entityFree(entity);
@@ -388,7 +408,7 @@ bool SongDb::copyListing()
         return rollBack();
     }
     for (const IndexDefinition& index : indexes)
-        if (!exec(index.statement.c_str())) return rollBack();
+        if (!exec(index.statement)) return rollBack();
     std::cout << "committing " << inserted << " songs" << std::endl;
     if (!exec("commit transaction")) return rollBack();
     return true;

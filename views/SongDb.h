@@ -7,6 +7,7 @@
 
 struct MpdConnection;
 struct MpdSong;
+struct SDL_mutex;
 struct sqlite3;
 struct sqlite3_stmt;
 
@@ -21,7 +22,9 @@ using SongRow = std::pair<std::string, std::string>;
 // The queries run on main's thread and throw std::runtime_error ("sql
 // error: ...") when the database fails; update() runs on the rebuild thread
 // and never throws. The two share the one database handle, which is opened
-// in SQLite's serialized mode for that.
+// in SQLite's serialized mode for that; on top of it a lock of this object's
+// own keeps a query whole while the rebuild changes the table, so that a
+// rollback or an index rebuild never cuts into a query that is under way.
 class SongDb {
 public:
     // Opens the database file (SQLite creates an empty file when it is
@@ -83,6 +86,8 @@ public:
     static std::vector<std::string> valueRows;
 
 private:
+    SDL_mutex* statementLock = nullptr;  // a whole query, or one statement of the rebuild
+
     std::vector<SongRow> querySongs(const std::string& statement,
                                     const std::vector<std::string>& parameters);
     std::vector<std::string> queryValues(const std::string& statement,
@@ -102,7 +107,10 @@ private:
     void reconnect();
     bool waitForDaemon();  // false: the program is quitting
     bool copyListing();    // false: nothing changed in the table
-    bool exec(const char* statement);  // prints "sql error: " on failure
+    // Runs one rebuild statement; prints "sql error: " and the message on failure.
+    bool exec(const std::string& statement, std::string* message = nullptr);
+    // Inserts one song with the prepared insert; false with the message on failure.
+    bool insertRow(sqlite3_stmt* insert, const StoredSong& song, std::string* message);
     bool pause(int milliseconds);      // false: the program is quitting
     void endUpdate();
 };

@@ -176,6 +176,43 @@ TEST_F(SongDbRebuild, AFailedInsertKeepsTheOldRows)
     expectRebuildEnded();
 }
 
+TEST_F(SongDbRebuild, QueriesRunSafelyBesideRebuildsThatCommitOrRollBack)
+{
+    std::string listing;
+    for (int i = 0; i < 1500; ++i)
+        listing += song("f" + std::to_string(i % 30) + "/" + std::to_string(i) + ".ogg",
+                        "Album: A" + std::to_string(i % 50) + "\nTitle: T" + std::to_string(i) + "\n");
+    daemon.reply("status", kIdle);
+    for (int round = 0; round < 4; ++round) {
+        daemon.reply(kListing, listing + "OK\n");
+        daemon.replyAndClose(kListing, listing);  // cut before its end: rolled back
+    }
+    testing::internal::CaptureStdout();
+    std::thread rebuilds([this] {
+        for (int round = 0; round < 8; ++round) songDb.update();
+    });
+    int queries = 0;
+    std::string thrown;
+    while (songDb.updating || queries == 0 || daemon.requests().size() < 16) {
+        try {
+            songDb.albums("");
+            songDb.songsByPathPrefix("f1");
+        } catch (const std::exception& error) {
+            thrown = error.what();
+            break;
+        }
+        ++queries;
+        std::this_thread::sleep_for(std::chrono::microseconds(200));  // a user's pace, faster
+    }
+    rebuilds.join();
+    std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(thrown, "");
+    EXPECT_EQ(countOf(printed, "updated song db\n"), 4u) << printed;
+    EXPECT_EQ(countOf(printed, "sql error"), 0u) << printed;
+    EXPECT_EQ(scratch.rows().size(), 1500u);
+    expectRebuildEnded();
+}
+
 // Waits up to two seconds for the condition.
 template <class Condition>
 bool eventually(Condition condition)
