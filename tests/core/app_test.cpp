@@ -275,6 +275,25 @@ TEST_F(AppRun, AMissingStateFileResumesThePausedDaemonAndFails)
     EXPECT_EQ(controlLines(), (Lines{"pause \"1\"", "pause \"0\""}));
 }
 
+TEST_F(AppRun, AnExceptionInAFrameReleasesTheMutexAndEndsTheThread)
+{
+    fake.reply("status", kStatusStopped);
+    layOut();
+    startApp();
+    settle();
+    // As a view that throws inside a frame leaves it: the mutex held.
+    SDL_mutexP(app.statusBlock.mutex);
+    app.holdsMutex = true;
+    testing::internal::CaptureStdout();
+    abortRun(app);
+    std::string output = testing::internal::GetCapturedStdout();
+    // The thread frees its status under the mutex before it ends.
+    EXPECT_EQ(app.statusThread, nullptr);
+    EXPECT_FALSE(app.holdsMutex);
+    EXPECT_NE(output.find("End status polling thread\n"), std::string::npos);
+    EXPECT_EQ(controlLines(), Lines{"setvol \"50\""});  // a stopped daemon is not resumed
+}
+
 TEST_F(AppRun, FramesArePacedToTheBudget)
 {
     fake.reply("status", kStatusStopped);
