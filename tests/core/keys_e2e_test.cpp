@@ -131,7 +131,8 @@ private:
     pid_t pid = -1;
 };
 
-// Xvfb on a display number it picks itself.
+// Xvfb on a display number it picks itself. Without -noreset the server
+// resets when its last client leaves and turns new ones away meanwhile.
 class VirtualDisplay {
 public:
     explicit VirtualDisplay(const std::string& logFile)
@@ -143,7 +144,7 @@ public:
         options.keepFd = fds[1];
         options.outputFile = logFile;
         server.reset(new Child({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "640x480x24",
-                                "-nolisten", "tcp"},
+                                "-nolisten", "tcp", "-noreset"},
                                options));
         close(fds[1]);
         std::string number;
