@@ -129,13 +129,20 @@ void writeStore(const std::string& settings, const std::string& skin, const std:
     writeFile("languages/us-en", language);
 }
 
+// Loads the store of writeStore's files, keeping its report off the output.
+Config loadStore(const std::string& settings, const std::string& skin, const std::string& language)
+{
+    writeStore(settings, skin, language);
+    testing::internal::CaptureStdout();
+    Config store;
+    testing::internal::GetCapturedStdout();
+    return store;
+}
+
 TEST(ConfigLoad, SettingsWinOverSkinOverLanguage)
 {
     TempRunDir dir;
-    testing::internal::CaptureStdout();
-    writeStore("skin=blue\nkey=1\n", "key=2\nsk_a=skin\nLANG_A=skin\n", "key=3\nLANG_A=lang\nLANG_B=lang\n");
-    Config store;
-    testing::internal::GetCapturedStdout();
+    Config store = loadStore("skin=blue\nkey=1\n", "key=2\nsk_a=skin\nLANG_A=skin\n", "key=3\nLANG_A=lang\nLANG_B=lang\n");
     EXPECT_EQ(store.getItem("key"), "1");
     EXPECT_EQ(store.getItem("LANG_A"), "skin");
     EXPECT_EQ(store.getItem("LANG_B"), "lang");
@@ -146,10 +153,7 @@ TEST(ConfigLoad, SettingsWinOverSkinOverLanguage)
 TEST(ConfigLoad, ResourceDirectoryReplacesTheSkin)
 {
     TempRunDir dir;
-    testing::internal::CaptureStdout();
-    writeStore("skin=blue\nrealSkin=stale\n", "sk_resource_dir=base\n", "");
-    Config store;
-    testing::internal::GetCapturedStdout();
+    Config store = loadStore("skin=blue\nrealSkin=stale\n", "sk_resource_dir=base\n", "");
     EXPECT_EQ(store.getItem("skin"), "base");
     EXPECT_EQ(store.getItem("realSkin"), "blue");
 }
@@ -175,11 +179,10 @@ TEST(ConfigLoad, MissingFilesThrowTheirMessages)
 TEST(ConfigLoad, InitReloadsFromEmpty)
 {
     TempRunDir dir;
-    testing::internal::CaptureStdout();
-    writeStore("skin=blue\nfps=15\n", "", "");
-    Config store;
+    Config store = loadStore("skin=blue\nfps=15\n", "", "");
     store.setItem("fps", "30");
     store.setItem("unsaved", "1");
+    testing::internal::CaptureStdout();
     store.init();
     testing::internal::GetCapturedStdout();
     EXPECT_EQ(store.getItem("fps"), "15");
@@ -203,10 +206,7 @@ class ConfigSave : public ::testing::Test {
 protected:
     void load(const std::string& settings, const std::string& skin)
     {
-        writeStore(settings, skin, "LANG_X=x\nBIND_Y=y\nLANGUAGE_KEY=kept\n");
-        testing::internal::CaptureStdout();
-        store = new Config();
-        testing::internal::GetCapturedStdout();
+        store = new Config(loadStore(settings, skin, "LANG_X=x\nBIND_Y=y\nLANGUAGE_KEY=dropped\n"));
     }
     void TearDown() override { delete store; }
     TempRunDir dir;
