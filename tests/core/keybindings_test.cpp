@@ -1,5 +1,7 @@
 #include "core/KeyBindings.h"
 
+#include "CoreTestDirs.h"
+
 #include <SDL_keysym.h>
 #include <gtest/gtest.h>
 
@@ -11,7 +13,6 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -106,32 +107,9 @@ TEST(KeysFile, SkippedEmptyNameNamesTheLine)
     EXPECT_EQ(out.find("UP=GAME_UP"), std::string::npos) << out;
 }
 
-// Runs a body inside a fresh directory, then returns to the old one.
-class InTempDir : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/tarvu-keys-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
-        char* old = getcwd(nullptr, 0);
-        ASSERT_NE(old, nullptr);
-        oldDir = old;
-        std::free(old);
-        ASSERT_EQ(chdir(dir.c_str()), 0);
-    }
-    void TearDown() override
-    {
-        EXPECT_EQ(chdir(oldDir.c_str()), 0);
-        std::remove((dir + "/keys").c_str());
-        rmdir(dir.c_str());
-    }
-    std::string dir;
-    std::string oldDir;
-};
-
-TEST_F(InTempDir, MissingKeysFileEndsStartUp)
+TEST(KeysFile, MissingKeysFileEndsStartUp)
 {
+    TempRunDir dir;
     try {
         KeyBindings bindings;
         FAIL() << "no exception";
@@ -140,9 +118,10 @@ TEST_F(InTempDir, MissingKeysFileEndsStartUp)
     }
 }
 
-TEST_F(InTempDir, ReadsKeysFromTheCurrentDirectory)
+TEST(KeysFile, ReadsKeysFromTheCurrentDirectory)
 {
-    std::ofstream("keys") << "LIB_STOP=s\nUP=GAME_UP";  // last line without a newline
+    TempRunDir dir;
+    writeFile("keys", "LIB_STOP=s\nUP=GAME_UP");  // last line without a newline
     KeyBindings bindings;
     EXPECT_EQ(bindings.pressButtons("LIB_STOP"), Buttons{115});
     EXPECT_EQ(bindings.holdButtons("UP"), Buttons{0});

@@ -4,6 +4,8 @@
 #include "mpdclient/MpdClient.h"
 #include "support/MpdDaemon.h"
 
+#include "CoreTestDirs.h"
+
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -253,21 +255,10 @@ void layOutRunDir(const std::string& runDir, const MpdDaemon& daemon)
     std::ofstream(runDir + "/keys", std::ios::app) << "\nPL_TOGGLE_RND_RPT=z+x\n";
 }
 
-class KeysEndToEnd : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/tarvu-keys-e2e-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        runDir = pattern;
-    }
-    void TearDown() override { fs::remove_all(runDir); }
-
-    std::string runDir;
-};
-
-TEST_F(KeysEndToEnd, StopHoldAndCombinationKeysReachTheDaemon)
+TEST(KeysEndToEnd, StopHoldAndCombinationKeysReachTheDaemon)
 {
+    TempRunDir run;
+    const std::string& runDir = run.path;
     MpdDaemon daemon;
     DaemonView view(daemon.port());
     view.send([](MpdConnection* conn) { reqClear(conn); });
