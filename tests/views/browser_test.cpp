@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "core/AppTestRun.h"
 #include "core/ChangeFlags.h"
 #include "core/CommandCode.h"
 #include "core/Config.h"
@@ -874,6 +875,29 @@ TEST_F(BrowserDaemonTest, FolderAndArtistListsComeFromTheDaemon)
     EXPECT_EQ((std::vector<std::string>{"..", "All songs", "--Unknown--", "Live One"}), rowTexts(*browser));
     choose("--Unknown--");
     EXPECT_EQ((std::vector<std::string>{"..", "Bare"}), rowTexts(*browser));
+}
+
+// The library is the view of mode 0 in the frame loop.
+class BrowserFrameTest : public AppRun {};
+
+TEST_F(BrowserFrameTest, CommandsOfTheLibraryModeReachTheBrowser)
+{
+    fake.reply("status", kStatusStopped);
+    layOut(0, "mode=0\nvol=10\nplaying=0\n");
+    startApp();
+    ASSERT_NE(nullptr, app.browser);
+    settle();
+    EXPECT_EQ(kTopMenu, rowTexts(*app.browser));
+    runFrame(app, LIB_SELECT);
+    EXPECT_EQ(Browser::ArtistsView, app.browser->view);
+    EXPECT_EQ(BrowserMode, app.mode);
+    runFrame(app, LIB_SELECT);  // the filter row
+    EXPECT_TRUE(app.keyboardShown);
+    runFrame(app, FILTER_TEXT_DONE);
+    EXPECT_FALSE(app.keyboardShown);
+    EXPECT_EQ("Filter: ", rowTexts(*app.browser)[0]);
+    runFrame(app, DETACH_CLIENT);
+    finish();
 }
 
 }  // namespace
