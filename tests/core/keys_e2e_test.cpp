@@ -291,7 +291,7 @@ TEST(KeysEndToEnd, StopHoldAndCombinationKeysReachTheDaemon)
     display.xdotool("key d");
     sleepMs(600);
     EXPECT_EQ(view.read().length, songs) << "a tap fired the hold";
-    display.xdotool("keydown d sleep 1.3 keyup d");
+    display.xdotool("keydown d sleep 1.6 keyup d");
     auto removed = [&](const DaemonView::State& s) { return s.length == songs - 1; };
     EXPECT_EQ(view.waitFor(removed, 3000).length, songs - 1) << "the hold did not fire";
     sleepMs(300);
