@@ -166,6 +166,18 @@ TEST(EndToEnd, TermLeavesCleanlyAndTheDaemonPlays)
     EXPECT_EQ(status->volume, 50);  // the state file's step 10
     statusFree(status);
     linkClose(conn);
+
+    // The launcher script: a daemon of the same pid file already runs (1),
+    // a configuration the daemon refuses (2).
+    auto launch = [&](const std::string& config) {
+        std::string command = "cd '" + dir.path + "' && mpd/mpd --no-create-db " + config + " >/dev/null 2>&1";
+        int status = std::system(command.c_str());
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    };
+    EXPECT_EQ(launch("mpd.conf"), 1);
+    writeFile(dir.path + "/bad.conf", "no_such_setting \"1\"\n");
+    EXPECT_EQ(launch("bad.conf"), 2);
+    EXPECT_EQ(launch("missing.conf"), 2);
 }
 
 } // namespace
