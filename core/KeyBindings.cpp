@@ -173,31 +173,20 @@ void KeyBindings::parseBinding(const std::string& commandName, const std::string
             item.erase(0, 5);
             holdMark = true;
         }
-        std::string firstName = item;
-        std::string secondName;
         std::string::size_type plus = item.find('+');
-        if (plus != std::string::npos) {
-            firstName = item.substr(0, plus);
-            secondName = item.substr(plus + 1);
+        if (plus != std::string::npos)
             comboMark = true;
-        }
-
-        // An empty name would bind code 0, which is the GAME_UP button.
-        if (firstName.empty() || (plus != std::string::npos && secondName.empty())) {
-            std::cout << "keys: empty button name skipped in " << commandName << "=" << value << "\n";
-            continue;
-        }
-        if (comboMark && plus == std::string::npos) {
-            std::cout << "keys: \"" << item << "\" is not a combination of two buttons, skipped in "
-                      << commandName << "=" << value << "\n";
+        std::string skipped = skipReason(item, plus, comboMark);
+        if (!skipped.empty()) {
+            std::cout << "keys: " << skipped << ", skipped in " << commandName << "=" << value << "\n";
             continue;
         }
 
         if (comboMark) {
-            bindEntry(comboBindings, commandName, std::make_pair(buttonCode(firstName), buttonCode(secondName)),
-                      firstItem);
+            auto pair = std::make_pair(buttonCode(item.substr(0, plus)), buttonCode(item.substr(plus + 1)));
+            bindEntry(comboBindings, commandName, pair, firstItem);
         } else {
-            int code = buttonCode(firstName);
+            int code = buttonCode(item);
             if (holdMark || navigation)
                 bindEntry(holdBindings, commandName, code, firstItem);
             if (!holdMark || navigation)
@@ -205,6 +194,16 @@ void KeyBindings::parseBinding(const std::string& commandName, const std::string
         }
         firstItem = false;
     }
+}
+
+std::string KeyBindings::skipReason(const std::string& item, std::string::size_type plus, bool comboMark)
+{
+    // An empty name would bind code 0, which is the GAME_UP button.
+    if (item.empty() || plus == 0 || (plus != std::string::npos && plus + 1 == item.size()))
+        return "an empty button name";
+    if (comboMark && plus == std::string::npos)
+        return "\"" + item + "\" is not a combination of two buttons";
+    return "";
 }
 
 const std::vector<int>& KeyBindings::pressButtons(const std::string& commandName) const

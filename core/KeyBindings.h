@@ -57,6 +57,8 @@ public:
     const std::vector<std::pair<int, int>>& comboButtons(const std::string& commandName) const;
 
 private:
+    // Why an item of a value binds nothing ("" when it binds).
+    static std::string skipReason(const std::string& item, std::string::size_type plus, bool comboMark);
     CommandCode pressCommand(UiMode mode) const;
     CommandCode holdCommand(UiMode mode);
     CommandCode navCommand(UiMode mode) const;
