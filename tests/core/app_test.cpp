@@ -294,6 +294,34 @@ TEST_F(AppRun, AnExceptionInAFrameReleasesTheMutexAndEndsTheThread)
     EXPECT_EQ(controlLines(), Lines{"setvol \"50\""});  // a stopped daemon is not resumed
 }
 
+TEST_F(AppRun, AMissingBackgroundGivesABlackOne)
+{
+    fake.reply("status", kStatusStopped);
+    layOut();
+    unlink("skins/default/bg.png");
+    startApp();
+    EXPECT_NE(startOutput.find("Unable to load skin image: "), std::string::npos);
+    ASSERT_NE(app.background, nullptr);
+    EXPECT_EQ(app.background->w, 320);
+    EXPECT_EQ(app.background->h, 240);
+}
+
+TEST_F(AppRun, AMainFontWithoutRowHeightEndsTheStartUp)
+{
+    fake.reply("status", kStatusPlaying);
+    layOut();
+    // Settings win over the skin: the first occurrence of a key counts.
+    std::string settings = readFile("tarvu.conf");
+    writeFile("tarvu.conf", "sk_font_main_extra_spacing=0\n" + settings);
+    useFakeClock();
+    testing::internal::CaptureStdout();
+    int result = runApp(app);
+    std::string output = testing::internal::GetCapturedStdout();
+    EXPECT_NE(result, 0);
+    EXPECT_NE(output.find("Process Exception: The main font gives a row height of 0"), std::string::npos) << output;
+    EXPECT_EQ(controlLines(), (Lines{"pause \"1\"", "pause \"0\""}));  // the daemon plays on
+}
+
 TEST_F(AppRun, FramesArePacedToTheBudget)
 {
     fake.reply("status", kStatusStopped);
