@@ -1,0 +1,333 @@
+// The library browser's costs:
+//  - adding 5,000 songs of a database query to the real daemon's queue (one
+//    "add" per song, each reply read, as the add commands do);
+//  - listing the first level of the artists, albums and genres categories,
+//    and the all-songs list, from a song database of 100,000 songs.
+// Run with --peak-memory, it runs the program's start-up and frames against
+// the real daemon with a 20,000-song database and a 10,000-entry queue,
+// opens the all-songs list and prints the process's peak resident size
+// (scripts/measure-browser-memory builds and runs it).
+//
+// The daemon's libraries are made once by scripts/make-library (cached in the
+// build folder).
+#include <SDL.h>
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "core/App.h"
+#include "core/CommandCode.h"
+#include "core/Config.h"
+#include "mpdclient/MpdClient.h"
+#include "support/MpdDaemon.h"
+#include "views/Browser.h"
+#include "views/Playlist.h"
+#include "views/SongDb.h"
+
+namespace {
+
+const char* const kCaptions =
+    "LANG_ARTISTS=Artists\nLANG_ALBUMS=Albums\nLANG_GENRES=Genres\nLANG_FILESYSTEM=Folders\n"
+    "LANG_ALL_SONGS=All songs\nLANG_ARTIST_FILTER=Filter\nLANG_ALBUMS_FILTER=Filter\n"
+    "LANG_GENRE_FILTER=Filter\nLANG_UNKNOWN=--Unknown--\nLANG_ALL_SONGS_ARTIST=All songs\n";
+
+std::string scratchDir()
+{
+    char pattern[] = "/tmp/tarvu-bench-browser-XXXXXX";
+    const char* made = mkdtemp(pattern);
+    if (made == nullptr)
+        throw std::runtime_error("no scratch directory");
+    return made;
+}
+
+std::string readWhole(const std::string& file)
+{
+    std::ifstream in(file);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void exec(sqlite3* db, const std::string& sql)
+{
+    char* error = nullptr;
+    if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
+        const std::string why = error != nullptr ? error : "?";
+        sqlite3_free(error);
+        throw std::runtime_error("sqlite: " + why);
+    }
+}
+
+// An empty song database with the run layout's table and indexes.
+std::string makeEmptySongDb(const std::string& dir)
+{
+    const std::string file = dir + "/songdb";
+    sqlite3* db = nullptr;
+    sqlite3_open(file.c_str(), &db);
+    exec(db, readWhole(std::string(TARVU_SOURCE_DIR) + "/assets/songdb.sql"));
+    sqlite3_close(db);
+    return file;
+}
+
+// 100,000 songs: 1,000 artists of 100 songs, 10,000 albums of 10, 8 genres.
+std::string makeLargeSongDb(const std::string& dir, int songs)
+{
+    const std::string file = makeEmptySongDb(dir);
+    static const char* const genres[] = {"Rock", "Pop", "Jazz", "Blues", "Folk", "Metal", "Soul", "Ambient"};
+    sqlite3* db = nullptr;
+    sqlite3_open(file.c_str(), &db);
+    exec(db, "begin");
+    sqlite3_stmt* insert = nullptr;
+    sqlite3_prepare_v2(db, "insert into songs values (?1, ?2, ?3, ?4, ?5)", -1, &insert, nullptr);
+    char artist[32], album[32], title[32], path[128];
+    for (int i = 0; i < songs; ++i) {
+        std::snprintf(artist, sizeof artist, "Artist %03d", i / 100);
+        std::snprintf(album, sizeof album, "Album %04d", i / 10);
+        std::snprintf(title, sizeof title, "Song %05d", i);
+        std::snprintf(path, sizeof path, "%s/%s/%02d %s.flac", artist, album, i % 10 + 1, title);
+        const char* values[] = {path, album, title, artist, genres[(i / 100) % 8]};
+        for (int column = 0; column < 5; ++column)
+            sqlite3_bind_text(insert, column + 1, values[column], -1, SQLITE_TRANSIENT);
+        sqlite3_step(insert);
+        sqlite3_reset(insert);
+    }
+    sqlite3_finalize(insert);
+    exec(db, "commit");
+    sqlite3_close(db);
+    return file;
+}
+
+std::string libraryOf(int songs)
+{
+    const std::string dir = std::string(TARVU_BINARY_DIR) + "/bench-library-" + std::to_string(songs);
+    MpdDaemon::makeLibrary(dir, "--count " + std::to_string(songs));
+    return dir;
+}
+
+int queueLength(MpdConnection* conn)
+{
+    reqStatus(conn);
+    MpdStatus* status = linkReadStatus(conn);
+    linkFinish(conn);
+    const int length = status != nullptr ? status->playlistLength : -1;
+    statusFree(status);
+    return length;
+}
+
+std::string writeCaptions(const std::string& dir)
+{
+    const std::string file = dir + "/captions";
+    std::ofstream(file) << kCaptions;
+    return file;
+}
+
+// The browser needs no screen for its lists and adds.
+struct BrowserBench {
+    explicit BrowserBench(const std::string& dbFile, MpdConnection* conn = nullptr)
+        : dir(scratchDir()),
+          config(writeCaptions(dir)),
+          songDb("127.0.0.1", 0, 5, dbFile),
+          area{0, 36, 320, 180},
+          playlist(conn, nullptr, nullptr, nullptr, &config, &area, 15, 11),
+          browser(conn, nullptr, nullptr, nullptr, &area, &config, 15, 11, &songDb, nullptr, &playlist)
+    {
+    }
+    ~BrowserBench() { std::filesystem::remove_all(dir); }
+
+    std::string dir;
+    Config config;
+    SongDb songDb;
+    SDL_Rect area;
+    Playlist playlist;
+    Browser browser;
+};
+
+void BM_AddFiveThousandSongs(benchmark::State& state)
+{
+    constexpr int kSongs = 5000;
+    MpdDaemon daemon(libraryOf(kSongs));
+    const std::string dir = scratchDir();
+    const std::string dbFile = makeEmptySongDb(dir);
+    {
+        SongDb rebuild("127.0.0.1", daemon.port(), 10, dbFile);
+        rebuild.update();
+    }
+    MpdConnection* conn = linkOpen("127.0.0.1", daemon.port(), 10.0f);
+    {
+        BrowserBench bench(dbFile, conn);
+        for (auto _ : state)
+            bench.browser.addDirectory("", false);  // "clear", then one "add" per song
+        if (queueLength(conn) != kSongs)
+            state.SkipWithError("the queue does not hold every song");
+    }
+    state.counters["songs"] = kSongs;
+    linkClose(conn);
+    std::filesystem::remove_all(dir);
+}
+BENCHMARK(BM_AddFiveThousandSongs)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// For comparison only (the browser does not do this): the same 5,000 adds
+// in command lists of 1,000, one round trip per list.
+void BM_AddFiveThousandSongsInCommandLists(benchmark::State& state)
+{
+    constexpr int kSongs = 5000;
+    constexpr int kPerList = 1000;
+    const std::vector<LibrarySong> songs = MpdDaemon::librarySongs(libraryOf(kSongs));
+    MpdDaemon daemon(libraryOf(kSongs));
+    MpdConnection* conn = linkOpen("127.0.0.1", daemon.port(), 10.0f);
+    for (auto _ : state) {
+        reqClear(conn);
+        linkFinish(conn);
+        for (int first = 0; first < kSongs; first += kPerList) {
+            reqCommandListBegin(conn);
+            for (int i = first; i < first + kPerList && i < kSongs; ++i)
+                reqAdd(conn, songs[i].path.c_str());
+            reqCommandListEnd(conn);
+            linkFinish(conn);
+        }
+    }
+    if (queueLength(conn) != kSongs)
+        state.SkipWithError("the queue does not hold every song");
+    linkClose(conn);
+}
+BENCHMARK(BM_AddFiveThousandSongsInCommandLists)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// Made on first use, removed when the program ends.
+struct LargeDb {
+    LargeDb() : dir(scratchDir()), file(makeLargeSongDb(dir, 100000)) {}
+    ~LargeDb() { std::filesystem::remove_all(dir); }
+    std::string dir;
+    std::string file;
+};
+
+const std::string& largeDbFile()
+{
+    static const LargeDb db;
+    return db.file;
+}
+
+// From the top menu into a category's first level.
+void BM_FirstLevelList(benchmark::State& state, const char* caption)
+{
+    BrowserBench bench(largeDbFile());
+    for (auto _ : state) {
+        bench.browser.ls("");
+        bench.browser.ls(caption);
+    }
+    state.counters["rows"] = static_cast<double>(bench.browser.items.size());
+}
+BENCHMARK_CAPTURE(BM_FirstLevelList, artists, "Artists")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_FirstLevelList, albums, "Albums")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_FirstLevelList, genres, "Genres")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_FirstLevelList, allSongs, "All songs")->Unit(benchmark::kMillisecond);
+
+// --- the peak memory of the program's own frames ---
+
+long peakResidentKb()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.compare(0, 6, "VmHWM:") == 0)
+            return std::atol(line.c_str() + 6);
+    return -1;
+}
+
+// The rebuild runs in a child process, so that its own peak is not counted.
+void fillSongDb(int port, const std::string& dbFile)
+{
+    const pid_t child = fork();
+    if (child == 0) {
+        SongDb rebuild("127.0.0.1", port, 20, dbFile);
+        rebuild.update();
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+}
+
+void fillQueue(int port, const std::vector<LibrarySong>& songs, size_t count)
+{
+    MpdConnection* conn = linkOpen("127.0.0.1", port, 10.0f);
+    reqClear(conn);
+    linkFinish(conn);
+    for (size_t i = 0; i < count && i < songs.size(); ++i) {
+        reqAdd(conn, songs[i].path.c_str());
+        linkFinish(conn);
+    }
+    linkClose(conn);
+}
+
+int runPeakMemory()
+{
+    constexpr int kLibrarySongs = 20000;
+    constexpr size_t kQueueEntries = 10000;
+    const std::string library = libraryOf(kLibrarySongs);
+    MpdDaemon daemon(library);
+    const std::string runDir = scratchDir();
+    const std::string layout = std::string(TARVU_SOURCE_DIR) + "/scripts/layout '" + runDir + "' --port " +
+                               std::to_string(daemon.port()) + " --music '" + library + "' >/dev/null";
+    if (std::system(layout.c_str()) != 0)
+        throw std::runtime_error("layout failed");
+    std::ofstream(runDir + "/mpd/mpd") << "#!/bin/sh\nexit 0\n";
+    chmod((runDir + "/mpd/mpd").c_str(), 0755);
+    std::ofstream(runDir + "/.tarvState") << "mode=0\nvol=10\nplaying=0\n";
+    fillSongDb(daemon.port(), runDir + "/songdb");
+    fillQueue(daemon.port(), MpdDaemon::librarySongs(library), kQueueEntries);
+    if (chdir(runDir.c_str()) != 0)
+        throw std::runtime_error("cannot enter " + runDir);
+
+    int exitStatus = 1;
+    {
+        App app;
+        if (startUp(app) != 0)
+            throw std::runtime_error("start-up failed");
+        for (int frame = 0; frame < 300 && app.playlist->songCount() < static_cast<int>(kQueueEntries); ++frame)
+            runFrame(app);
+        for (int down = 0; down < 4; ++down)
+            runFrame(app, DOWN);
+        runFrame(app, LIB_SELECT);
+        for (int frame = 0; frame < 5; ++frame)
+            runFrame(app);
+        const long peak = peakResidentKb();
+        std::fprintf(stderr, "queue entries: %d\nall-songs rows: %zu\nVmHWM: %ld kB\n", app.playlist->songCount(),
+                     app.browser->items.size() - 1, peak);
+        exitStatus = app.playlist->songCount() == static_cast<int>(kQueueEntries) &&
+                             app.browser->items.size() == kLibrarySongs + 1
+                         ? 0
+                         : 2;
+        runFrame(app, DETACH_CLIENT);
+        shutDown(app);
+    }
+    std::filesystem::remove_all(runDir);
+    return exitStatus;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--peak-memory") == 0)
+            return runPeakMemory();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
