@@ -245,7 +245,6 @@ int startUp(App& app)
     if (int failed = startArtAndLateObjects(app))
         return failed;
 
-    app.frameStart = app.clock.now();
     startClocks(app);
     std::printf("away we go\n");
     std::fflush(stdout);
