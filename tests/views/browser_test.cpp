@@ -664,6 +664,31 @@ TEST_F(BrowserWithoutDaemonTest, DaemonListsAreEmptyAndCommandsSendNothing)
     EXPECT_FALSE(browser->queuedShown);
 }
 
+TEST_F(BrowserWithoutDaemonTest, AConnectionThatFailedListsNothingAndSendsNothing)
+{
+    int port = 0;
+    {
+        FakeMpd closed;  // a port that nothing listens on once it is gone
+        port = closed.port();
+    }
+    MpdConnection* failed = linkOpen("127.0.0.1", port, 0.5f);
+    ASSERT_NE(ErrNone, failed->errorKind);
+    Browser lost(failed, screen, background, nullptr, &area, config.get(), kRowHeight, kRows, songDb.get(),
+                 keyboard.get(), playlist.get());
+    lost.ls("");
+    lost.ls("Folders");
+    EXPECT_EQ(std::vector<std::string>{".."}, rowTexts(lost));
+    lost.ls("");
+    lost.ls("Artists");
+    lost.cursor = 2;
+    lost.selectedText = "Solo";
+    lost.selectedType = Browser::CategoryRow;
+    lost.addSelection(false);
+    lost.ls("Solo");
+    EXPECT_EQ((std::vector<std::string>{"..", "All songs"}), rowTexts(lost));
+    linkClose(failed);
+}
+
 // --- against the real daemon ---
 
 // A library of its own: a song folder with a sibling whose name extends it,
