@@ -235,6 +235,17 @@ BENCHMARK_CAPTURE(BM_FirstLevelList, albums, "Albums")->Unit(benchmark::kMillise
 BENCHMARK_CAPTURE(BM_FirstLevelList, genres, "Genres")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_FirstLevelList, allSongs, "All songs")->Unit(benchmark::kMillisecond);
 
+// The song database's share of the album list: its query alone.
+void BM_AlbumsQueryAlone(benchmark::State& state)
+{
+    SongDb songDb("127.0.0.1", 0, 5, largeDbFile());
+    size_t rows = 0;
+    for (auto _ : state)
+        rows = songDb.albums("").size();
+    state.counters["rows"] = static_cast<double>(rows);
+}
+BENCHMARK(BM_AlbumsQueryAlone)->Unit(benchmark::kMillisecond);
+
 // --- the peak memory of the program's own frames ---
 
 long peakResidentKb()
