@@ -294,6 +294,19 @@ TEST_F(AppRun, AnExceptionInAFrameReleasesTheMutexAndEndsTheThread)
     EXPECT_EQ(controlLines(), Lines{"setvol \"50\""});  // a stopped daemon is not resumed
 }
 
+TEST_F(AppRun, TheLaidOutSkinIsSavedAsTheUsersChoice)
+{
+    fake.reply("status", kStatusStopped);
+    layOut();
+    startApp();
+    // The pictures come from skins/default, which the settings view never
+    // offers; the skin the user has is "plain".
+    EXPECT_EQ(app.config->getItem("skin"), "default");
+    EXPECT_EQ(app.config->getItem("realSkin"), "plain");
+    app.config->saveConfigFile();
+    EXPECT_NE(readFile("tarvu.conf").find("\nskin=plain\n"), std::string::npos);
+}
+
 TEST_F(AppRun, AMissingBackgroundGivesABlackOne)
 {
     fake.reply("status", kStatusStopped);
