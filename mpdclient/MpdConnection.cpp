@@ -426,20 +426,23 @@ void linkSendLine(MpdConnection* conn, const std::string& line) {
   Clock::time_point deadline = deadlineAfterTimeout(conn);
   size_t sent = 0;
   while (sent < line.size()) {
-    timeval tv = remainingUntil(deadline);
-    int ready = waitOnSocket(conn->sock, true, &tv);
-    if (ready <= 0) {
-      linkSetError(conn, ErrTimeout, mpdFormat("timeout sending command \"%s\"", line.c_str()));
-      return;
-    }
     // MSG_NOSIGNAL: a daemon that closed the socket must not end the program.
     ssize_t count = send(conn->sock, line.data() + sent, line.size() - sent, MSG_DONTWAIT | MSG_NOSIGNAL);
-    if (count <= 0) {
-      if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) continue;
+    if (count > 0) {
+      sent += static_cast<size_t>(count);
+      continue;
+    }
+    if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
       linkSetError(conn, ErrSend, mpdFormat("problems giving command \"%s\"", line.c_str()));
       return;
     }
-    sent += static_cast<size_t>(count);
+    // Wait only when the socket's send buffer is full: a request line
+    // usually fits at once, and a wait per request costs a system call.
+    timeval tv = remainingUntil(deadline);
+    if (waitOnSocket(conn->sock, true, &tv) <= 0) {
+      linkSetError(conn, ErrTimeout, mpdFormat("timeout sending command \"%s\"", line.c_str()));
+      return;
+    }
   }
   if (conn->commandListMode == 0) {
     conn->replyDone = 0;
