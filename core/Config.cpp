@@ -54,21 +54,6 @@ bool writeAll(int fd, const std::string& text)
     return true;
 }
 
-// Splits one line at its first "=" (the whole line when there is none).
-void splitLine(const std::string& line, std::string& key, std::string& value)
-{
-    std::string::size_type equals = line.find('=');
-    if (equals == std::string::npos) {
-        key = line;
-        value = line;
-    } else {
-        key = line.substr(0, equals);
-        value = line.substr(equals + 1);
-    }
-    Config::trim(key);
-    Config::trim(value);
-}
-
 } // namespace
 
 std::string::size_type firstInvalidUtf8(const std::string& line)
@@ -97,6 +82,20 @@ Config::Config(const std::string& fileName)
     if (!input)
         throw std::runtime_error("CONFIG: Unable to open config file: " + fileName);
     readLines(input);
+}
+
+void Config::splitLine(const std::string& line, std::string& key, std::string& value)
+{
+    std::string::size_type equals = line.find('=');
+    if (equals == std::string::npos) {
+        key = line;
+        value = line;
+    } else {
+        key = line.substr(0, equals);
+        value = line.substr(equals + 1);
+    }
+    trim(key);
+    trim(value);
 }
 
 void Config::trim(std::string& text)

@@ -33,6 +33,9 @@ public:
     void saveConfigFile() const;
     void loadLanguage(const std::string& name);
 
+    // The line rules every key=value file shares: split at the first "="
+    // (a line without one is both key and value), both sides trimmed.
+    static void splitLine(const std::string& line, std::string& key, std::string& value);
     static void trim(std::string& text);
 
 private:

@@ -136,11 +136,9 @@ void KeyBindings::readStream(std::istream& input)
     while (std::getline(input, line)) {
         if (line.empty() || line[0] == '#')
             continue;
-        std::string::size_type equals = line.find('=');
-        std::string name = equals == std::string::npos ? line : line.substr(0, equals);
-        std::string value = equals == std::string::npos ? line : line.substr(equals + 1);
-        trim(name);
-        trim(value);
+        std::string name;
+        std::string value;
+        Config::splitLine(line, name, value);
         parseBinding(name, value);
     }
 }

@@ -33,13 +33,13 @@ enum PopupItemType : int {
 // commands, geometry and title; the popup draws itself, moves its cursor,
 // turns a tap into a choice and tells main which command the chosen row
 // stands for.
-class Popup : public Scroller {
+class Popup final : public Scroller {
 public:
     // skip is ignored: the row height comes from the popup's own font. gp2x
     // and keyboard are not needed by the popup.
     Popup(MpdConnection* conn, SDL_Surface* screen, Config* config, SDL_Rect* rect, int skip,
           int numRows, Gp2xHardware* gp2x, Keyboard* keyboard);
-    ~Popup() override;
+    ~Popup();
 
     // Copies the rows; the cursor goes to the first row, top stays.
     void setItems(const std::vector<std::pair<std::string, int> >& newItems, int newType);

@@ -22,8 +22,9 @@ class Scroller {
 public:
     Scroller(MpdConnection* conn, SDL_Surface* screen, SDL_Surface* bg, TTF_Font* font,
              SDL_Rect* rect, Config* config, int skip, int numRows);
-    // Virtual: main owns the lists as the views they are and deletes them so.
-    virtual ~Scroller();
+    // Not virtual: main owns each list as the view it is and deletes it so
+    // (the views are final).
+    ~Scroller();
     Scroller(const Scroller&) = delete;
     Scroller& operator=(const Scroller&) = delete;
 

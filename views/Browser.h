@@ -27,7 +27,7 @@ struct MpdStatus;
 // main builds the one instance, hands it the polled status and the rebuild's
 // busy flag every frame, and in the library mode its command; it then draws
 // it. Like the list base, its state is open to main and to its tests.
-class Browser : public Scroller {
+class Browser final : public Scroller {
 public:
     // The category being browsed (the value of `view`).
     enum BrowserView : int {
