@@ -6,6 +6,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cstring>
 #include <iostream>
 #include <stdexcept>
 
@@ -16,6 +17,9 @@ namespace {
 
 const char* const kUnknown = "--Unknown--";
 constexpr int kStopCheckMs = 20;  // how often a pause looks at the stop flag
+// The rebuild's page cache, as SQLite counts it (negative: KiB); SQLite takes
+// only what the transaction touches, some 5 MB for 20,000 songs.
+constexpr int kRebuildCacheKiB = -32768;
 
 std::string textOf(const char* text) { return text ? text : ""; }
 
@@ -59,6 +63,15 @@ std::vector<IndexDefinition> songsIndexes(sqlite3* db)
     while (sqlite3_step(query.handle) == SQLITE_ROW)
         indexes.push_back({columnText(query.handle, 0), columnText(query.handle, 1)});
     return indexes;
+}
+
+// The value of an integer pragma, 0 when it cannot be read.
+int pragmaValue(sqlite3* db, const std::string& name)
+{
+    Statement query;
+    if (!db || sqlite3_prepare_v2(db, ("pragma " + name).c_str(), -1, &query.handle, nullptr) != SQLITE_OK)
+        return 0;
+    return sqlite3_step(query.handle) == SQLITE_ROW ? sqlite3_column_int(query.handle, 0) : 0;
 }
 
 // A name as an SQL identifier: in double quotes, inner ones doubled.
@@ -238,23 +251,46 @@ std::string SongDb::escapeQuotes(const std::string& value)
     return escaped;
 }
 
+namespace {
+
+// The texts stored for a song, in the table's column order, each the song's
+// own text where it is stored unchanged (no copy), otherwise one of
+// `scratch`. Valid as long as the song and `scratch`.
+using SongTexts = const char* [5];
+void storedTexts(const MpdSong& song, SongTexts texts, std::string (&scratch)[5])
+{
+    auto stored = [&](int column, const char* text) {
+        if (!std::strchr(text, '"')) {
+            texts[column] = text;
+            return;
+        }
+        scratch[column].assign(text);
+        for (char& c : scratch[column])
+            if (c == '"') c = '\'';
+        texts[column] = scratch[column].c_str();
+    };
+    auto tagOrUnknown = [&](int column, const char* tag) { stored(column, tag && *tag ? tag : kUnknown); };
+    const char* path = song.file ? song.file : "";
+    texts[0] = path;
+    tagOrUnknown(1, song.album);
+    if (song.title && *song.title) {
+        stored(2, song.title);
+    } else {
+        const char* slash = std::strrchr(path, '/');
+        stored(2, slash ? slash + 1 : path);
+    }
+    tagOrUnknown(3, song.artist);
+    tagOrUnknown(4, song.genre);
+}
+
+}  // namespace
+
 SongDb::StoredSong SongDb::storedValues(const MpdSong& song)
 {
-    auto tagOrUnknown = [](const char* tag) {
-        return tag && *tag ? escapeQuotes(tag) : std::string(kUnknown);
-    };
-    StoredSong stored;
-    stored.path = textOf(song.file);
-    stored.album = tagOrUnknown(song.album);
-    stored.artist = tagOrUnknown(song.artist);
-    stored.genre = tagOrUnknown(song.genre);
-    if (song.title && *song.title) {
-        stored.title = escapeQuotes(song.title);
-    } else {
-        size_t slash = stored.path.rfind('/');
-        stored.title = escapeQuotes(slash == std::string::npos ? stored.path : stored.path.substr(slash + 1));
-    }
-    return stored;
+    SongTexts texts;
+    std::string scratch[5];
+    storedTexts(song, texts, scratch);
+    return {texts[0], texts[1], texts[2], texts[3], texts[4]};
 }
 
 void SongDb::update()
@@ -344,12 +380,14 @@ bool SongDb::exec(const std::string& statement, std::string* message)
     return false;
 }
 
-bool SongDb::insertRow(sqlite3_stmt* insert, const StoredSong& song, std::string* message)
+bool SongDb::insertRow(sqlite3_stmt* insert, const MpdSong& song, std::string* message)
 {
-    const std::string* values[] = {&song.path, &song.album, &song.title, &song.artist, &song.genre};
+    // The texts outlive the step: bound without a copy. The statement is the
+    // rebuild's own, so only the step needs the lock.
+    SongTexts texts;
+    storedTexts(song, texts, insertScratch);
     for (int index = 0; index < 5; ++index)
-        sqlite3_bind_text(insert, index + 1, values[index]->data(), static_cast<int>(values[index]->size()),
-                          SQLITE_STATIC);
+        sqlite3_bind_text(insert, index + 1, texts[index], -1, SQLITE_STATIC);
     LockHeld one(statementLock);
     bool done = sqlite3_step(insert) == SQLITE_DONE;
     if (!done) *message = sqlite3_errmsg(db);
@@ -371,6 +409,26 @@ bool SongDb::copyListing()
         if (db && !sqlite3_get_autocommit(db)) exec("rollback transaction");
         return false;
     };
+    // Settings of the handle for the rebuild alone, restored when it ends:
+    // a page cache that holds the whole transaction, so that no page goes to
+    // the file (after a sync of the journal) before the commit; freed pages
+    // not zeroed first (this build's default), which would write and journal
+    // every old page once more for a song list that is nothing secret.
+    // Durability is untouched: the journal and its syncs stay as they are.
+    struct Restore {
+        SongDb* songDb;
+        int cacheSize, secureDelete;
+        ~Restore()
+        {
+            if (!songDb->db) return;
+            songDb->exec("pragma cache_size = " + std::to_string(cacheSize));
+            songDb->exec("pragma secure_delete = " + std::to_string(secureDelete));
+        }
+    } restore{this, pragmaValue(db, "cache_size"), pragmaValue(db, "secure_delete")};
+    if (db) {
+        exec("pragma cache_size = " + std::to_string(kRebuildCacheKiB));
+        exec("pragma secure_delete = 0");
+    }
     if (!exec("begin transaction")) return rollBack();
     std::string message;
     if (!exec("delete from songs", &message)) {
@@ -393,8 +451,7 @@ bool SongDb::copyListing()
     int inserted = 0;
     for (; entity; entity = linkNextEntity(connection)) {
         if (entity->kind == EntitySong && entity->song) {
-            StoredSong stored = storedValues(*entity->song);
-            if (!insertRow(insert.handle, stored, &message)) {
+            if (!insertRow(insert.handle, *entity->song, &message)) {
                 std::cout << "sql error: " << message << std::endl;
                 return rollBack();
             }

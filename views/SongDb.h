@@ -110,7 +110,8 @@ private:
     // Runs one rebuild statement; prints "sql error: " and the message on failure.
     bool exec(const std::string& statement, std::string* message = nullptr);
     // Inserts one song with the prepared insert; false with the message on failure.
-    bool insertRow(sqlite3_stmt* insert, const StoredSong& song, std::string* message);
+    bool insertRow(sqlite3_stmt* insert, const MpdSong& song, std::string* message);
+    std::string insertScratch[5];  // insertRow's escaped texts, kept for their buffers
     bool pause(int milliseconds);      // false: the program is quitting
     void endUpdate();
 };
