@@ -6,9 +6,13 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
 #include <iostream>
+#include <mutex>
 #include <stdexcept>
+#include <thread>
 
 std::vector<SongRow> SongDb::songRows;
 std::vector<std::string> SongDb::valueRows;
@@ -73,6 +77,127 @@ int pragmaValue(sqlite3* db, const std::string& name)
         return 0;
     return sqlite3_step(query.handle) == SQLITE_ROW ? sqlite3_column_int(query.handle, 0) : 0;
 }
+
+// Reads the rest of a listing on a thread of its own and hands its songs
+// over in batches: parsing the daemon's reply takes about as long as storing
+// the songs, and the two run side by side.
+class ListingReader {
+public:
+    // Takes the connection, and the listing's first entity (null or not),
+    // until finish().
+    ListingReader(MpdConnection* connection, MpdEntity* first) : connection(connection)
+    {
+        thread = std::thread([this, first] { run(first); });
+    }
+    ~ListingReader() { finish(); }
+    ListingReader(const ListingReader&) = delete;
+    ListingReader& operator=(const ListingReader&) = delete;
+
+    // The next songs of the listing, in its order; empty once the listing
+    // ended (the connection tells how). `used`, the batch before, goes back
+    // to be freed by the reader: freeing memory of another thread's heap
+    // would contend with that thread's reading.
+    std::vector<MpdEntity*> next(std::vector<MpdEntity*>& used)
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        if (!used.empty()) {
+            spent.emplace_back();
+            spent.back().swap(used);
+            changed.notify_all();
+        }
+        changed.wait(lock, [this] { return !ready.empty() || ended; });
+        std::vector<MpdEntity*> batch;
+        if (ready.empty()) return batch;
+        batch.swap(ready.front());
+        ready.pop_front();
+        changed.notify_all();
+        return batch;
+    }
+
+    // Stops reading where the reader is, waits for its thread and frees the
+    // songs not taken; the connection is the caller's again.
+    void finish()
+    {
+        if (!thread.joinable()) return;
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            stopped = true;
+        }
+        changed.notify_all();
+        thread.join();
+        for (std::vector<MpdEntity*>& batch : ready) freeAll(batch);
+        for (std::vector<MpdEntity*>& batch : spent) freeAll(batch);
+        ready.clear();
+        spent.clear();
+    }
+
+    static void freeAll(std::vector<MpdEntity*>& batch)
+    {
+        for (MpdEntity* entity : batch) entityFree(entity);
+        batch.clear();
+    }
+
+private:
+    static constexpr size_t kBatchSongs = 256;  // one lock of the hand-over per batch
+    static constexpr size_t kMaxBatches = 32;   // the most read ahead
+
+    void run(MpdEntity* entity)
+    {
+        std::vector<MpdEntity*> batch;
+        for (; entity; entity = linkNextEntity(connection)) {
+            if (entity->kind != EntitySong || !entity->song) {
+                entityFree(entity);
+                continue;
+            }
+            batch.push_back(entity);
+            if (batch.size() == kBatchSongs && !handOver(batch)) return;
+        }
+        if (!batch.empty() && !handOver(batch)) return;
+        std::unique_lock<std::mutex> lock(mutex);
+        ended = true;
+        changed.notify_all();
+        // The songs still to be stored come back here too, until finish().
+        while (!stopped) {
+            changed.wait(lock, [this] { return !spent.empty() || stopped; });
+            std::deque<std::vector<MpdEntity*>> toFree;
+            toFree.swap(spent);
+            lock.unlock();
+            for (std::vector<MpdEntity*>& used : toFree) freeAll(used);
+            lock.lock();
+        }
+    }
+
+    // False when the caller stopped the reading; the batch is then freed.
+    bool handOver(std::vector<MpdEntity*>& batch)
+    {
+        std::deque<std::vector<MpdEntity*>> toFree;
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            toFree.swap(spent);
+        }
+        for (std::vector<MpdEntity*>& used : toFree) freeAll(used);
+        std::unique_lock<std::mutex> lock(mutex);
+        changed.wait(lock, [this] { return ready.size() < kMaxBatches || stopped; });
+        if (stopped) {
+            freeAll(batch);
+            return false;
+        }
+        ready.emplace_back();
+        ready.back().swap(batch);
+        batch.reserve(kBatchSongs);
+        changed.notify_all();
+        return true;
+    }
+
+    MpdConnection* connection;
+    std::thread thread;
+    std::mutex mutex;  // guards what follows
+    std::condition_variable changed;
+    std::deque<std::vector<MpdEntity*>> ready;
+    std::deque<std::vector<MpdEntity*>> spent;  // taken and stored, to be freed here
+    bool ended = false;    // the listing ended, all its songs are in `ready`
+    bool stopped = false;  // finish() was called
+};
 
 // A name as an SQL identifier: in double quotes, inner ones doubled.
 std::string quotedName(const std::string& name)
@@ -400,12 +525,12 @@ bool SongDb::copyListing()
     reqListAllInfo(connection, "");
     // The daemon builds the whole reply before sending it, so this read also
     // tells whether the listing came at all.
-    MpdEntity* entity = linkNextEntity(connection);
+    ListingReader reader(connection, linkNextEntity(connection));
 
     // Old rows go only together with a complete new listing: everything
     // below is one transaction, rolled back on any failure.
-    auto rollBack = [this, &entity] {
-        entityFree(entity);
+    auto rollBack = [this, &reader] {
+        reader.finish();
         if (db && !sqlite3_get_autocommit(db)) exec("rollback transaction");
         return false;
     };
@@ -449,16 +574,18 @@ bool SongDb::copyListing()
         return rollBack();
     }
     int inserted = 0;
-    for (; entity; entity = linkNextEntity(connection)) {
-        if (entity->kind == EntitySong && entity->song) {
+    std::vector<MpdEntity*> batch;
+    while (!(batch = reader.next(batch)).empty()) {
+        for (MpdEntity* entity : batch) {
             if (!insertRow(insert.handle, *entity->song, &message)) {
                 std::cout << "sql error: " << message << std::endl;
+                ListingReader::freeAll(batch);
                 return rollBack();
             }
             ++inserted;
         }
-        entityFree(entity);
     }
+    reader.finish();
     if (connection->errorKind != ErrNone) {
         std::cout << "mpd error: " << connection->errorText << std::endl;
         std::cout << "song list not read to its end, song db left as it was" << std::endl;
