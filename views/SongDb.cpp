@@ -505,14 +505,16 @@ bool SongDb::exec(const std::string& statement, std::string* message)
     return false;
 }
 
-bool SongDb::insertRow(sqlite3_stmt* insert, const MpdSong& song, std::string* message)
+bool SongDb::insertRows(sqlite3_stmt* insert, MpdEntity* const* songs, int count, std::string* message)
 {
     // The texts outlive the step: bound without a copy. The statement is the
     // rebuild's own, so only the step needs the lock.
-    SongTexts texts;
-    storedTexts(song, texts, insertScratch);
-    for (int index = 0; index < 5; ++index)
-        sqlite3_bind_text(insert, index + 1, texts[index], -1, SQLITE_STATIC);
+    for (int row = 0; row < count; ++row) {
+        SongTexts texts;
+        storedTexts(*songs[row]->song, texts, insertScratch[row]);
+        for (int column = 0; column < 5; ++column)
+            sqlite3_bind_text(insert, row * 5 + column + 1, texts[column], -1, SQLITE_STATIC);
+    }
     LockHeld one(statementLock);
     bool done = sqlite3_step(insert) == SQLITE_DONE;
     if (!done) *message = sqlite3_errmsg(db);
@@ -567,22 +569,31 @@ bool SongDb::copyListing()
     for (const IndexDefinition& index : indexes)
         if (!exec("drop index " + quotedName(index.name))) return rollBack();
 
-    Statement insert;  // prepared once, reset for every song
-    if (sqlite3_prepare_v2(db, "insert into songs (path, album, title, artist, genre) values (?1, ?2, ?3, ?4, ?5)",
-                           -1, &insert.handle, nullptr) != SQLITE_OK) {
+    // One statement stores kRowsPerInsert songs: a step costs about as much
+    // as the binding of a row. The other stores the last few.
+    Statement insertMany, insertOne;
+    std::string values = "(?, ?, ?, ?, ?)";
+    std::string many = "insert into songs (path, album, title, artist, genre) values " + values;
+    for (int row = 1; row < kRowsPerInsert; ++row) many += ", " + values;
+    if (sqlite3_prepare_v2(db, many.c_str(), -1, &insertMany.handle, nullptr) != SQLITE_OK ||
+        sqlite3_prepare_v2(db, "insert into songs (path, album, title, artist, genre) values (?, ?, ?, ?, ?)",
+                           -1, &insertOne.handle, nullptr) != SQLITE_OK) {
         std::cout << "sql error: " << sqlite3_errmsg(db) << std::endl;
         return rollBack();
     }
     int inserted = 0;
     std::vector<MpdEntity*> batch;
     while (!(batch = reader.next(batch)).empty()) {
-        for (MpdEntity* entity : batch) {
-            if (!insertRow(insert.handle, *entity->song, &message)) {
+        for (size_t first = 0; first < batch.size();) {
+            bool whole = batch.size() - first >= static_cast<size_t>(kRowsPerInsert);
+            int count = whole ? kRowsPerInsert : 1;
+            if (!insertRows(whole ? insertMany.handle : insertOne.handle, &batch[first], count, &message)) {
                 std::cout << "sql error: " << message << std::endl;
                 ListingReader::freeAll(batch);
                 return rollBack();
             }
-            ++inserted;
+            first += static_cast<size_t>(count);
+            inserted += count;
         }
     }
     reader.finish();
