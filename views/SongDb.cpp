@@ -6,13 +6,9 @@
 #include <sqlite3.h>
 
 #include <algorithm>
-#include <condition_variable>
 #include <cstring>
-#include <deque>
 #include <iostream>
-#include <mutex>
 #include <stdexcept>
-#include <thread>
 
 std::vector<SongRow> SongDb::songRows;
 std::vector<std::string> SongDb::valueRows;
@@ -77,127 +73,6 @@ int pragmaValue(sqlite3* db, const std::string& name)
         return 0;
     return sqlite3_step(query.handle) == SQLITE_ROW ? sqlite3_column_int(query.handle, 0) : 0;
 }
-
-// Reads the rest of a listing on a thread of its own and hands its songs
-// over in batches: parsing the daemon's reply takes about as long as storing
-// the songs, and the two run side by side.
-class ListingReader {
-public:
-    // Takes the connection, and the listing's first entity (null or not),
-    // until finish().
-    ListingReader(MpdConnection* connection, MpdEntity* first) : connection(connection)
-    {
-        thread = std::thread([this, first] { run(first); });
-    }
-    ~ListingReader() { finish(); }
-    ListingReader(const ListingReader&) = delete;
-    ListingReader& operator=(const ListingReader&) = delete;
-
-    // The next songs of the listing, in its order; empty once the listing
-    // ended (the connection tells how). `used`, the batch before, goes back
-    // to be freed by the reader: freeing memory of another thread's heap
-    // would contend with that thread's reading.
-    std::vector<MpdEntity*> next(std::vector<MpdEntity*>& used)
-    {
-        std::unique_lock<std::mutex> lock(mutex);
-        if (!used.empty()) {
-            spent.emplace_back();
-            spent.back().swap(used);
-            changed.notify_all();
-        }
-        changed.wait(lock, [this] { return !ready.empty() || ended; });
-        std::vector<MpdEntity*> batch;
-        if (ready.empty()) return batch;
-        batch.swap(ready.front());
-        ready.pop_front();
-        changed.notify_all();
-        return batch;
-    }
-
-    // Stops reading where the reader is, waits for its thread and frees the
-    // songs not taken; the connection is the caller's again.
-    void finish()
-    {
-        if (!thread.joinable()) return;
-        {
-            std::lock_guard<std::mutex> lock(mutex);
-            stopped = true;
-        }
-        changed.notify_all();
-        thread.join();
-        for (std::vector<MpdEntity*>& batch : ready) freeAll(batch);
-        for (std::vector<MpdEntity*>& batch : spent) freeAll(batch);
-        ready.clear();
-        spent.clear();
-    }
-
-    static void freeAll(std::vector<MpdEntity*>& batch)
-    {
-        for (MpdEntity* entity : batch) entityFree(entity);
-        batch.clear();
-    }
-
-private:
-    static constexpr size_t kBatchSongs = 256;  // one lock of the hand-over per batch
-    static constexpr size_t kMaxBatches = 32;   // the most read ahead
-
-    void run(MpdEntity* entity)
-    {
-        std::vector<MpdEntity*> batch;
-        for (; entity; entity = linkNextEntity(connection)) {
-            if (entity->kind != EntitySong || !entity->song) {
-                entityFree(entity);
-                continue;
-            }
-            batch.push_back(entity);
-            if (batch.size() == kBatchSongs && !handOver(batch)) return;
-        }
-        if (!batch.empty() && !handOver(batch)) return;
-        std::unique_lock<std::mutex> lock(mutex);
-        ended = true;
-        changed.notify_all();
-        // The songs still to be stored come back here too, until finish().
-        while (!stopped) {
-            changed.wait(lock, [this] { return !spent.empty() || stopped; });
-            std::deque<std::vector<MpdEntity*>> toFree;
-            toFree.swap(spent);
-            lock.unlock();
-            for (std::vector<MpdEntity*>& used : toFree) freeAll(used);
-            lock.lock();
-        }
-    }
-
-    // False when the caller stopped the reading; the batch is then freed.
-    bool handOver(std::vector<MpdEntity*>& batch)
-    {
-        std::deque<std::vector<MpdEntity*>> toFree;
-        {
-            std::lock_guard<std::mutex> lock(mutex);
-            toFree.swap(spent);
-        }
-        for (std::vector<MpdEntity*>& used : toFree) freeAll(used);
-        std::unique_lock<std::mutex> lock(mutex);
-        changed.wait(lock, [this] { return ready.size() < kMaxBatches || stopped; });
-        if (stopped) {
-            freeAll(batch);
-            return false;
-        }
-        ready.emplace_back();
-        ready.back().swap(batch);
-        batch.reserve(kBatchSongs);
-        changed.notify_all();
-        return true;
-    }
-
-    MpdConnection* connection;
-    std::thread thread;
-    std::mutex mutex;  // guards what follows
-    std::condition_variable changed;
-    std::deque<std::vector<MpdEntity*>> ready;
-    std::deque<std::vector<MpdEntity*>> spent;  // taken and stored, to be freed here
-    bool ended = false;    // the listing ended, all its songs are in `ready`
-    bool stopped = false;  // finish() was called
-};
 
 // A name as an SQL identifier: in double quotes, inner ones doubled.
 std::string quotedName(const std::string& name)
@@ -505,16 +380,14 @@ bool SongDb::exec(const std::string& statement, std::string* message)
     return false;
 }
 
-bool SongDb::insertRows(sqlite3_stmt* insert, MpdEntity* const* songs, int count, std::string* message)
+bool SongDb::insertRow(sqlite3_stmt* insert, const MpdSong& song, std::string* message)
 {
     // The texts outlive the step: bound without a copy. The statement is the
     // rebuild's own, so only the step needs the lock.
-    for (int row = 0; row < count; ++row) {
-        SongTexts texts;
-        storedTexts(*songs[row]->song, texts, insertScratch[row]);
-        for (int column = 0; column < 5; ++column)
-            sqlite3_bind_text(insert, row * 5 + column + 1, texts[column], -1, SQLITE_STATIC);
-    }
+    SongTexts texts;
+    storedTexts(song, texts, insertScratch);
+    for (int index = 0; index < 5; ++index)
+        sqlite3_bind_text(insert, index + 1, texts[index], -1, SQLITE_STATIC);
     LockHeld one(statementLock);
     bool done = sqlite3_step(insert) == SQLITE_DONE;
     if (!done) *message = sqlite3_errmsg(db);
@@ -527,12 +400,12 @@ bool SongDb::copyListing()
     reqListAllInfo(connection, "");
     // The daemon builds the whole reply before sending it, so this read also
     // tells whether the listing came at all.
-    ListingReader reader(connection, linkNextEntity(connection));
+    MpdEntity* entity = linkNextEntity(connection);
 
     // Old rows go only together with a complete new listing: everything
     // below is one transaction, rolled back on any failure.
-    auto rollBack = [this, &reader] {
-        reader.finish();
+    auto rollBack = [this, &entity] {
+        entityFree(entity);
         if (db && !sqlite3_get_autocommit(db)) exec("rollback transaction");
         return false;
     };
@@ -569,34 +442,23 @@ bool SongDb::copyListing()
     for (const IndexDefinition& index : indexes)
         if (!exec("drop index " + quotedName(index.name))) return rollBack();
 
-    // One statement stores kRowsPerInsert songs: a step costs about as much
-    // as the binding of a row. The other stores the last few.
-    Statement insertMany, insertOne;
-    std::string values = "(?, ?, ?, ?, ?)";
-    std::string many = "insert into songs (path, album, title, artist, genre) values " + values;
-    for (int row = 1; row < kRowsPerInsert; ++row) many += ", " + values;
-    if (sqlite3_prepare_v2(db, many.c_str(), -1, &insertMany.handle, nullptr) != SQLITE_OK ||
-        sqlite3_prepare_v2(db, "insert into songs (path, album, title, artist, genre) values (?, ?, ?, ?, ?)",
-                           -1, &insertOne.handle, nullptr) != SQLITE_OK) {
+    Statement insert;  // prepared once, reset for every song
+    if (sqlite3_prepare_v2(db, "insert into songs (path, album, title, artist, genre) values (?1, ?2, ?3, ?4, ?5)",
+                           -1, &insert.handle, nullptr) != SQLITE_OK) {
         std::cout << "sql error: " << sqlite3_errmsg(db) << std::endl;
         return rollBack();
     }
     int inserted = 0;
-    std::vector<MpdEntity*> batch;
-    while (!(batch = reader.next(batch)).empty()) {
-        for (size_t first = 0; first < batch.size();) {
-            bool whole = batch.size() - first >= static_cast<size_t>(kRowsPerInsert);
-            int count = whole ? kRowsPerInsert : 1;
-            if (!insertRows(whole ? insertMany.handle : insertOne.handle, &batch[first], count, &message)) {
+    for (; entity; entity = linkNextEntity(connection)) {
+        if (entity->kind == EntitySong && entity->song) {
+            if (!insertRow(insert.handle, *entity->song, &message)) {
                 std::cout << "sql error: " << message << std::endl;
-                ListingReader::freeAll(batch);
                 return rollBack();
             }
-            first += static_cast<size_t>(count);
-            inserted += count;
+            ++inserted;
         }
+        entityFree(entity);
     }
-    reader.finish();
     if (connection->errorKind != ErrNone) {
         std::cout << "mpd error: " << connection->errorText << std::endl;
         std::cout << "song list not read to its end, song db left as it was" << std::endl;

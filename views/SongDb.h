@@ -6,7 +6,6 @@
 #include <vector>
 
 struct MpdConnection;
-struct MpdEntity;
 struct MpdSong;
 struct SDL_mutex;
 struct sqlite3;
@@ -110,11 +109,9 @@ private:
     bool copyListing();    // false: nothing changed in the table
     // Runs one rebuild statement; prints "sql error: " and the message on failure.
     bool exec(const std::string& statement, std::string* message = nullptr);
-    // Inserts `count` songs (entities of songs) with the prepared insert of as
-    // many rows; false with the message on failure.
-    static constexpr int kRowsPerInsert = 32;
-    bool insertRows(sqlite3_stmt* insert, MpdEntity* const* songs, int count, std::string* message);
-    std::string insertScratch[kRowsPerInsert][5];  // insertRows' escaped texts, kept for their buffers
+    // Inserts one song with the prepared insert; false with the message on failure.
+    bool insertRow(sqlite3_stmt* insert, const MpdSong& song, std::string* message);
+    std::string insertScratch[5];  // insertRow's escaped texts, kept for their buffers
     bool pause(int milliseconds);      // false: the program is quitting
     void endUpdate();
 };
