@@ -11,54 +11,54 @@
 
 // Kinds of failure stored in MpdConnection::errorKind.
 enum MpdErrorKind : int {
-  ErrNone = 0,
-  ErrProtocol = 1,
-  ErrTimeout = 10,
-  ErrSocket = 11,
-  ErrHostLookup = 12,
-  ErrConnect = 13,
-  ErrNotMpd = 14,
-  ErrNoGreeting = 15,
-  ErrSend = 16,
-  ErrClosed = 17,
-  ErrAck = 18,
-  ErrOverrun = 19,
+    ErrNone = 0,
+    ErrProtocol = 1,
+    ErrTimeout = 10,
+    ErrSocket = 11,
+    ErrHostLookup = 12,
+    ErrConnect = 13,
+    ErrNotMpd = 14,
+    ErrNoGreeting = 15,
+    ErrSend = 16,
+    ErrClosed = 17,
+    ErrAck = 18,
+    ErrOverrun = 19,
 };
 
-constexpr int kMpdBufferSize = 50000;    // bytes of reply data the receive buffer holds
-constexpr int kMpdErrorTextSize = 1000;  // 999 characters and the terminator
-constexpr int kMpdMaxRequestBytes = 8192;  // longest line the daemon accepts, "\n" included
+constexpr int kMpdBufferSize = 50000; // bytes of reply data the receive buffer holds
+constexpr int kMpdErrorTextSize = 1000; // 999 characters and the terminator
+constexpr int kMpdMaxRequestBytes = 8192; // longest line the daemon accepts, "\n" included
 
 // The key and value of one reply line. The connection owns both texts and
 // reuses them for the next line: copy what must outlive the next read.
 struct MpdPair {
-  char* name;
-  char* value;
+    char* name;
+    char* value;
 };
 
 struct MpdConnection {
-  int version[3];                   // protocol version from the greeting
-  char errorText[kMpdErrorTextSize];
-  int ackCode;                      // code of the last "ACK" line, -1 when it had none
-  int ackCommandIndex;              // command-list index of the last "ACK" line, -1 when none
-  int errorKind;                    // MpdErrorKind of the last failure, 0 = none
-  int sock;                         // -1 when no connect succeeded
-  char buffer[kMpdBufferSize + 1];  // receive buffer, data always followed by a zero byte
-  int bufferLength;
-  int readPos;                      // start of the data not yet consumed
-  int replyDone;                    // 1: last reply complete, a request may be sent
-  int listOksExpected;              // "list_OK" lines still expected in a command-list reply
-  int listOkSeen;                   // 1: a "list_OK" has just ended a section
-  int commandListMode;              // 0 none, 1 "command_list_begin", 2 "command_list_ok_begin"
-  MpdPair* pair;                    // pair of the last line read, or null
-  int timeoutSec;
-  int timeoutUsec;
-  char* pendingSearch;              // search line being built (malloc'd, no "\n"), or null
-  int requestAwaitingReply;         // 1: a sent request's reply has not ended yet
-  int replyAbandoned;               // 1: a reply timed out; its late rest is dropped before the next request
-  MpdPair pairStorage;              // what pair points at; its texts grow as needed and are reused
-  size_t pairNameCapacity;
-  size_t pairValueCapacity;
+    int version[3]; // protocol version from the greeting
+    char errorText[kMpdErrorTextSize];
+    int ackCode; // code of the last "ACK" line, -1 when it had none
+    int ackCommandIndex; // command-list index of the last "ACK" line, -1 when none
+    int errorKind; // MpdErrorKind of the last failure, 0 = none
+    int sock; // -1 when no connect succeeded
+    char buffer[kMpdBufferSize + 1]; // receive buffer, data always followed by a zero byte
+    int bufferLength;
+    int readPos; // start of the data not yet consumed
+    int replyDone; // 1: last reply complete, a request may be sent
+    int listOksExpected; // "list_OK" lines still expected in a command-list reply
+    int listOkSeen; // 1: a "list_OK" has just ended a section
+    int commandListMode; // 0 none, 1 "command_list_begin", 2 "command_list_ok_begin"
+    MpdPair* pair; // pair of the last line read, or null
+    int timeoutSec;
+    int timeoutUsec;
+    char* pendingSearch; // search line being built (malloc'd, no "\n"), or null
+    int requestAwaitingReply; // 1: a sent request's reply has not ended yet
+    int replyAbandoned; // 1: a reply timed out; its late rest is dropped before the next request
+    MpdPair pairStorage; // what pair points at; its texts grow as needed and are reused
+    size_t pairNameCapacity;
+    size_t pairValueCapacity;
 };
 
 // Opens a connection; never returns null. Usable when errorKind is 0.

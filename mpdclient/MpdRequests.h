@@ -15,8 +15,8 @@
 
 // Tables that reqList lists.
 enum MpdListTable : int {
-  ListTableArtist = 0,
-  ListTableAlbum = 1,
+    ListTableArtist = 0,
+    ListTableAlbum = 1,
 };
 
 // The text with a backslash put before every backslash and double quote.
@@ -33,7 +33,7 @@ void reqStatus(MpdConnection* conn);
 void reqSetVol(MpdConnection* conn, int percent);
 void reqRandom(MpdConnection* conn, int on);
 void reqRepeat(MpdConnection* conn, int on);
-void reqUpdate(MpdConnection* conn, const char* path);  // "" = the whole library
+void reqUpdate(MpdConnection* conn, const char* path); // "" = the whole library
 void reqSeek(MpdConnection* conn, int position, int seconds);
 void reqMoveId(MpdConnection* conn, int songId, int toPosition);
 void reqMove(MpdConnection* conn, int fromPosition, int toPosition);
@@ -43,13 +43,13 @@ void reqRm(MpdConnection* conn, const char* playlistName);
 void reqLoad(MpdConnection* conn, const char* playlistName);
 void reqSave(MpdConnection* conn, const char* playlistName);
 void reqDelete(MpdConnection* conn, int position);
-void reqAdd(MpdConnection* conn, const char* path);  // "/" = everything
+void reqAdd(MpdConnection* conn, const char* path); // "/" = everything
 // Lists a table (MpdListTable); with a text, only the entries of that artist.
 void reqList(MpdConnection* conn, int table, const char* artist);
 void reqLsInfo(MpdConnection* conn, const char* path);
-void reqListAllInfo(MpdConnection* conn, const char* path);  // "" = the whole library
-void reqListAll(MpdConnection* conn, const char* path);      // "" = the whole library
-void reqPlaylistInfo(MpdConnection* conn, int position);     // -1 = the whole playlist
+void reqListAllInfo(MpdConnection* conn, const char* path); // "" = the whole library
+void reqListAll(MpdConnection* conn, const char* path); // "" = the whole library
+void reqPlaylistInfo(MpdConnection* conn, int position); // -1 = the whole playlist
 // Adds a song; returns its new id, or -1 when none came. Finish the reply with linkFinish.
 int reqAddId(MpdConnection* conn, const char* path);
 

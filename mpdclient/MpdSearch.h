@@ -12,10 +12,10 @@ void reqCommandListEnd(MpdConnection* conn);
 // section follows, -1 when the reply is over.
 int linkNextListSection(MpdConnection* conn);
 
-void searchBegin(MpdConnection* conn, int exact);          // "find" / "search"
-void searchBeginPlaylist(MpdConnection* conn, int exact);  // "playlistfind" / "playlistsearch"
-void searchBeginCount(MpdConnection* conn);                // "count"
-void searchBeginTagList(MpdConnection* conn, int tag);     // "list <tag>"
+void searchBegin(MpdConnection* conn, int exact); // "find" / "search"
+void searchBeginPlaylist(MpdConnection* conn, int exact); // "playlistfind" / "playlistsearch"
+void searchBeginCount(MpdConnection* conn); // "count"
+void searchBeginTagList(MpdConnection* conn, int tag); // "list <tag>"
 void searchAddTerm(MpdConnection* conn, int tag, const char* value);
 void searchSend(MpdConnection* conn);
 void findOneTerm(MpdConnection* conn, int tag, const char* value);
