@@ -29,7 +29,7 @@
 #include <string>
 #include <vector>
 
-#include "core/App.h"
+#include "core/app/App.h"
 #include "core/CommandCode.h"
 #include "core/Config.h"
 #include "mpdclient/MpdClient.h"

@@ -1,7 +1,7 @@
 // Start-up, frames with the global commands, and shutdown of the whole
 // program inside the test, against the scripted fake daemon: the request
 // lines in their order, the state file, and the pacing of frames.
-#include "AppTestRun.h"
+#include "support/AppTestRun.h"
 
 #include "core/Config.h"
 #include "core/StatusBlock.h"

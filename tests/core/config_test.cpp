@@ -2,7 +2,7 @@
 // the save and the language file's checks.
 #include "core/Config.h"
 
-#include "CoreTestDirs.h"
+#include "support/CoreTestDirs.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "mpdclient/MpdClient.h"
 #include "support/MpdDaemon.h"
 
-#include "CoreTestDirs.h"
+#include "support/CoreTestDirs.h"
 
 #include <gtest/gtest.h>
 

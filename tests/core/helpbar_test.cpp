@@ -3,7 +3,7 @@
 #include "core/Config.h"
 #include "core/HelpBar.h"
 
-#include "CoreTestDirs.h"
+#include "support/CoreTestDirs.h"
 
 #include <SDL.h>
 #include <SDL_ttf.h>

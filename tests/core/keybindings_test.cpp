@@ -1,6 +1,6 @@
 #include "core/KeyBindings.h"
 
-#include "CoreTestDirs.h"
+#include "support/CoreTestDirs.h"
 
 #include <SDL_keysym.h>
 #include <gtest/gtest.h>

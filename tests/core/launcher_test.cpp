@@ -2,7 +2,7 @@
 // daemon, with a stub "mpd/mpd" standing in for the daemon.
 #include "core/DaemonLauncher.h"
 
-#include "CoreTestDirs.h"
+#include "support/CoreTestDirs.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 // Small tables of the core: the volume table, the state file and the
 // start-up arithmetic (frame budget, rows, popup rectangle).
-#include "core/App.h"
+#include "core/app/App.h"
 #include "core/SessionState.h"
 #include "core/VolumeScale.h"
 
-#include "CoreTestDirs.h"
+#include "support/CoreTestDirs.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 #include <fstream>
 #include <string>
 
-#include "core/App.h"
+#include "core/app/App.h"
 #include "core/CommandCode.h"
 #include "core/Config.h"
 #include "ui/Keyboard.h"

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "UiTestFixture.h"
+#include "support/UiTestFixture.h"
 #include "core/CommandCode.h"
 #include "ui/Keyboard.h"
 

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "UiTestFixture.h"
+#include "support/UiTestFixture.h"
 #include "core/CommandCode.h"
 #include "ui/Popup.h"
 

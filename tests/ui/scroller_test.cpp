@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "UiTestFixture.h"
+#include "support/UiTestFixture.h"
 #include "core/CommandCode.h"
 #include "ui/Scroller.h"
 

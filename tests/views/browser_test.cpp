@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "core/AppTestRun.h"
+#include "support/AppTestRun.h"
 #include "core/ChangeFlags.h"
 #include "core/CommandCode.h"
 #include "core/Config.h"
@@ -19,7 +19,7 @@
 #include "support/FakeMpd.h"
 #include "support/MpdDaemon.h"
 #include "ui/Keyboard.h"
-#include "ui/UiTestFixture.h"
+#include "support/UiTestFixture.h"
 #include "views/Browser.h"
 #include "views/Playlist.h"
 #include "views/SongDb.h"

@@ -12,14 +12,14 @@
 
 #include "core/ChangeFlags.h"
 #include "core/CommandCode.h"
-#include "core/App.h"
+#include "core/app/App.h"
 #include "core/Config.h"
 #include "mpdclient/MpdClient.h"
 #include "support/FakeMpd.h"
 #include "support/MpdDaemon.h"
 #include "ui/Popup.h"
 #include "ui/SurfaceDraw.h"
-#include "ui/UiTestFixture.h"
+#include "support/UiTestFixture.h"
 #include "views/Playlist.h"
 
 using namespace uitest;

@@ -9,7 +9,7 @@
 #include "mpdclient/MpdClient.h"
 #include "support/FakeMpd.h"
 #include "support/MpdDaemon.h"
-#include "core/AppTestRun.h"
+#include "support/AppTestRun.h"
 #include "SongDbTestDb.h"
 
 #include <SDL.h>

@@ -2,11 +2,11 @@
 // daemon on its port, for start-up, frames and shutdown inside the test.
 #pragma once
 
-#include "core/App.h"
+#include "core/app/App.h"
 #include "core/Gp2xHardware.h"
 #include "support/FakeMpd.h"
 
-#include "CoreTestDirs.h"
+#include "support/CoreTestDirs.h"
 
 #include <gtest/gtest.h>
 
