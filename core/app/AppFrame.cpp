@@ -1,4 +1,5 @@
 #include "core/app/App.h"
+#include "core/app/FrameSteps.h"
 
 #include "core/Config.h"
 #include "core/Gp2xHardware.h"
@@ -13,11 +14,8 @@
 #include "views/Playlist.h"
 
 #include <cstdio>
-#include <unistd.h>
 
-// Each object's issue wires it in at its slot below: the calls stand in
-// comments where the object is not built yet, and every call checks its
-// pointer, since a run may go on without the object.
+// Every step checks its object's pointer: a run may go on without it.
 
 namespace {
 
@@ -54,11 +52,6 @@ CommandCode bindTick(App& app)
     return app.keyBindings ? app.keyBindings->tick(app.command, app.mode, app.touchPoint) : app.command;
 }
 
-std::int64_t holdTime(App& app)
-{
-    return app.keyBindings ? app.keyBindings->holdTime() : 0;
-}
-
 void readTouchPoint(App& app)
 {
     int x = 0;
@@ -85,23 +78,6 @@ void chainKeyboard(App& app)
     }
 }
 
-void chainOverlay(App& app)
-{
-    if (!app.overlay)
-        return;
-    // CommandCode result = app.overlay->translateTouch(app.command, app.touchPoint, app.overlayShown, app.mode);
-    CommandCode result = app.command;
-    if (app.overlayShown) {
-        if (result == SHOW_MENU) {
-            app.overlayShown = false;
-            app.redraw = true;
-        }
-        if (result != app.command)
-            app.redraw = true;
-    }
-    app.command = result;
-}
-
 void chainPopup(App& app)
 {
     if (!app.popup || !app.popupActive)
@@ -115,103 +91,7 @@ void chainPopup(App& app)
     }
 }
 
-void openContextPopup(App& app, UiMode forMode)
-{
-    if (!app.popup)
-        return;
-    (void)forMode;  // app.popupActive = app.popup->showContextPopup(app.screen, app.config, forMode);
-}
-
-void chainMenu(App& app)
-{
-    if (!app.menu || app.mode != MenuMode)
-        return;
-    // app.command = app.menu->processCommand(app.command, app.touchPoint);
-    if (app.command == SHOW_CONTEXT_POPUP)
-        openContextPopup(app, MenuMode);
-}
-
-void chainButtonList(App& app)
-{
-    if (!app.buttonList)
-        return;
-    // app.command = app.buttonList->processCommand(app.command, app.touchPoint);
-}
-
 // --- the global commands ---
-
-// "status" after main's own request: the own status of this frame.
-void refreshOwnStatus(App& app)
-{
-    reqStatus(app.conn());
-    statusFree(app.ownStatus);
-    app.ownStatus = linkReadStatus(app.conn());
-    linkFinish(app.conn());
-}
-
-void stepVolume(App& app, int step)
-{
-    int next = app.volumeStep + step;
-    if (next < 0 || next >= static_cast<int>(app.volumeTable.size()))
-        return;
-    app.volumeStep = next;
-    if (!app.conn())
-        return;
-    reqSetVol(app.conn(), app.volumeTable[next]);
-    linkFinish(app.conn());
-    app.ownChanged |= VolumeChanged;
-    refreshOwnStatus(app);
-}
-
-void setRandom(App& app, bool on)
-{
-    app.random = on;
-    reqRandom(app.conn(), on ? 1 : 0);
-    linkFinish(app.conn());
-    app.ownChanged |= RandomChanged;
-}
-
-void setRepeat(App& app, bool on)
-{
-    app.repeat = on;
-    reqRepeat(app.conn(), on ? 1 : 0);
-    linkFinish(app.conn());
-    app.ownChanged |= RepeatChanged;
-}
-
-// off/off -> on/off -> on/on -> off/on -> off/off, one request a step.
-void stepRandomRepeat(App& app)
-{
-    if (!app.random && !app.repeat)
-        setRandom(app, true);
-    else if (app.random && !app.repeat)
-        setRepeat(app, true);
-    else if (app.random && app.repeat)
-        setRandom(app, false);
-    else
-        setRepeat(app, false);
-    refreshOwnStatus(app);
-}
-
-void lockDevice(App& app)
-{
-    if (!app.hardware)
-        return;
-    app.hardware->toggleBacklight();
-    // Without a daemon there is nothing to pause around a clock change.
-    if (!app.conn())
-        return;
-    int speed = app.config->getItemAsNum("cpuSpeed");
-    int lockedSpeed = app.config->getItemAsNum("cpuSpeedLocked");
-    if (speed == lockedSpeed)
-        return;
-    reqPause(app.conn(), 1);
-    linkFinish(app.conn());
-    usleep(500);
-    app.hardware->setClock(static_cast<unsigned int>(app.hardware->backlightOff ? lockedSpeed : speed));
-    reqPause(app.conn(), 0);
-    linkFinish(app.conn());
-}
 
 // Rebuild of the song database, on a thread of its own.
 void startDbUpdate(App& app)
@@ -220,152 +100,29 @@ void startDbUpdate(App& app)
         runUpdateDbCommand(app.conn(), app.dbUpdate, &app.dbUpdateThread);
 }
 
-void openBindingsPopup(App& app)
-{
-    if (!app.popup)
-        return;
-    // app.popupActive = app.popup->showBindingsPopup(app.screen, app.config, app.mode);
-}
-
-void createBookmark(App& app)
-{
-    if (!app.bookmarks)
-        return;
-    // app.bookmarks->createBookmark();
-}
-
 void showMode(App& app, UiMode mode)
 {
     app.mode = mode;
     app.redraw = true;
 }
 
-// --- the status fan-out and the views ---
+} // namespace
 
-void drawBackground(App& app)
-{
-    if (app.frameRedraw && app.background && app.screen)
-        SDL_BlitSurface(app.background, nullptr, app.screen, nullptr);
-}
-
-// Results of the list views: show or hide the keyboard, open the context
-// popup, or go to another mode.
-[[maybe_unused]] void applyViewResult(App& app, int result)
-{
-    switch (result) {
-    case KEYBOARD_SHOWN:
-        app.keyboardShown = true;
-        app.frameRedraw = true;
-        break;
-    case KEYBOARD_HIDDEN:
-        app.keyboardShown = false;
-        app.frameRedraw = true;
-        break;
-    case SHOW_CONTEXT_POPUP:
-        openContextPopup(app, app.mode);
-        break;
-    default:
-        app.mode = result;
-        break;
-    }
-}
-
-[[maybe_unused]] bool covered(const App& app)
+bool covered(const App& app)
 {
     return app.overlayShown || app.keyboardShown;
 }
 
-// Each returns false while its view is not built, so the frame shows the
-// background instead.
-bool runBrowser(App& app)
+std::int64_t holdTime(const App& app)
 {
-    if (!app.browser)
-        return false;
-    applyViewResult(app, app.browser->processCommand(app.command, app.touchPoint));
-    app.browser->draw(app.frameRedraw, static_cast<int>(app.frameLength), covered(app));
-    return true;
+    return app.keyBindings ? app.keyBindings->holdTime() : 0;
 }
 
-bool runPlaylist(App& app, bool contextPopupAllowed)
+// The context popup's rows come from the menus' filler; until it is part of
+// the program a request opens nothing.
+void openContextPopup(App&, UiMode)
 {
-    if (!app.playlist)
-        return false;
-    int result = NO_COMMAND;
-    result = app.playlist->processCommand(app.command, holdTime(app), app.touchPoint);
-    if (result == SHOW_CONTEXT_POPUP && contextPopupAllowed)
-        openContextPopup(app, PlaylistMode);
-    app.playlist->draw(app.frameRedraw, static_cast<int>(app.frameLength), covered(app));
-    return true;
 }
-
-bool runFullPlaying(App& app)
-{
-    if (!app.fullPlaying)
-        return false;
-    int result = NO_COMMAND;
-    // result = app.fullPlaying->processCommand(app.command, app.touchPoint, holdTime(app));
-    if (result == SHOW_CONTEXT_POPUP)
-        openContextPopup(app, FullPlayingMode);
-    // app.fullPlaying->draw(app.frameRedraw, app.frameLength, covered(app));
-    return true;
-}
-
-bool runPLBrowser(App& app)
-{
-    if (!app.plBrowser)
-        return false;
-    // applyViewResult(app, app.plBrowser->processCommand(app.command, PLBrowserMode, app.touchPoint));
-    // app.plBrowser->draw(app.frameRedraw, app.frameLength, covered(app));
-    return true;
-}
-
-bool runBookmarks(App& app)
-{
-    if (!app.bookmarks)
-        return false;
-    // applyViewResult(app, app.bookmarks->processCommand(app.command, app.touchPoint));
-    // app.bookmarks->draw(app.frameRedraw, app.frameLength, covered(app));
-    return true;
-}
-
-bool runMenu(App& app)
-{
-    if (!app.menu)
-        return false;
-    // app.menu->draw(app.frameRedraw, app.frameLength, covered(app));
-    return true;
-}
-
-bool runPlayerSettings(App& app)
-{
-    if (!app.playerSettings)
-        return false;
-    int result = NO_COMMAND;
-    // result = app.playerSettings->processCommand(app.command, app.touchPoint);
-    switch (result) {
-    case KEYBOARD_SHOWN:
-        // app.playerSettings->draw(true, app.frameLength, true);
-        app.keyboardShown = true;
-        app.frameRedraw = true;
-        break;
-    case KEYBOARD_HIDDEN:
-        // app.playerSettings->draw(true, app.frameLength, app.overlayShown);
-        app.keyboardShown = false;
-        app.frameRedraw = true;
-        break;
-    case SHOW_SETTINGS_PAGE:
-        // if (app.menu) app.menu->draw(true, app.frameLength, covered(app));
-        app.mode = MenuMode;
-        app.frameRedraw = true;
-        break;
-    default:
-        // app.playerSettings->draw(app.frameRedraw, app.frameLength, covered(app));
-        break;
-    }
-    return true;
-}
-
-} // namespace
 
 bool frameInput(App& app)
 {
@@ -417,21 +174,52 @@ bool frameInput(App& app)
 void frameChain(App& app)
 {
     chainKeyboard(app);
-    chainOverlay(app);
     chainPopup(app);
-    chainMenu(app);
-    chainButtonList(app);
 }
+
+namespace {
+
+// The commands that only select a screen.
+struct ModeCommand {
+    CommandCode command;
+    UiMode mode;
+    const char* line;  // printed first, when not null
+};
+
+const ModeCommand modeCommands[] = {
+    {SHOW_MENU, MenuMode, nullptr},
+    {SHOW_OPTIONS, PlayerSettingsMode, nullptr},
+    {SHOW_NOW_PLAYING, FullPlayingMode, nullptr},
+    {SHOW_LIBRARY, BrowserMode, nullptr},
+    {SHOW_PLAYLIST, PlaylistMode, nullptr},
+    {SHOW_PLAYLISTS, PLBrowserMode, nullptr},
+    {SHOW_BOOKMARKS, BookmarksMode, nullptr},
+    {SHOW_SETTINGS_PAGE, MenuMode, "command menu stetet"},
+};
+
+// True when the command selected a screen.
+bool selectMode(App& app)
+{
+    for (const ModeCommand& entry : modeCommands) {
+        if (entry.command != app.command)
+            continue;
+        if (entry.line)
+            std::printf("%s\n", entry.line);
+        showMode(app, entry.mode);
+        return true;
+    }
+    return false;
+}
+
+} // namespace
 
 void frameGlobalCommands(App& app)
 {
-    const bool connected = app.conn() != nullptr;
+    if (selectMode(app))
+        return;
     switch (app.command) {
     case LIB_STOP:
-        if (connected) {
-            reqStop(app.conn());
-            linkFinish(app.conn());
-        }
+        stopPlayback(app);
         break;
     case VOL_UP:
         stepVolume(app, +1);
@@ -440,7 +228,7 @@ void frameGlobalCommands(App& app)
         stepVolume(app, -1);
         break;
     case UPDATE_DB:
-        if (connected)
+        if (app.conn())
             startDbUpdate(app);
         break;
     case MENU_CANCEL:
@@ -452,9 +240,6 @@ void frameGlobalCommands(App& app)
             app.mode = BrowserMode;
         app.redraw = true;
         break;
-    case SHOW_MENU:
-        showMode(app, MenuMode);
-        break;
     case DETACH_CLIENT:
         app.quit = true;
         app.popupActive = false;
@@ -462,27 +247,14 @@ void frameGlobalCommands(App& app)
     case LOCK:
         lockDevice(app);
         break;
-    case BOOKMARK_NAME_DONE:
-        createBookmark(app);
-        break;
-    case SHOW_OPTIONS:
-        showMode(app, PlayerSettingsMode);
-        break;
     case PL_RND:
-        if (connected) {
-            setRandom(app, !app.random);
-            refreshOwnStatus(app);
-        }
+        toggleRandom(app);
         break;
     case PL_RPT:
-        if (connected) {
-            setRepeat(app, !app.repeat);
-            refreshOwnStatus(app);
-        }
+        toggleRepeat(app);
         break;
     case PL_TOGGLE_RND_RPT:
-        if (connected)
-            stepRandomRepeat(app);
+        stepRandomRepeat(app);
         break;
     case EXIT_AND_KILL:
         app.quit = true;
@@ -492,28 +264,6 @@ void frameGlobalCommands(App& app)
     case SHOW_CONTROLS:
         app.overlayShown = !app.overlayShown;
         app.redraw = true;
-        break;
-    case SHOW_NOW_PLAYING:
-        showMode(app, FullPlayingMode);
-        break;
-    case SHOW_LIBRARY:
-        showMode(app, BrowserMode);
-        break;
-    case SHOW_PLAYLIST:
-        showMode(app, PlaylistMode);
-        break;
-    case SHOW_PLAYLISTS:
-        showMode(app, PLBrowserMode);
-        break;
-    case SHOW_BOOKMARKS:
-        showMode(app, BookmarksMode);
-        break;
-    case SHOW_SETTINGS_PAGE:
-        std::printf("command menu stetet\n");
-        showMode(app, MenuMode);
-        break;
-    case MENU_HELP:
-        openBindingsPopup(app);
         break;
     default:
         break;
@@ -527,77 +277,22 @@ void frameStatusFanOut(App& app)
     // mergeStatusPair (core/StatusPair.h).
     const ChangeFlags polled = app.statusBlock.changed;
     MpdStatus* polledStatus = app.statusBlock.status;
-    (void)polled;
-    (void)polledStatus;
 
     // Playlist first: the panes and views read song titles from it.
     if (app.playlist)
         app.playlist->updateStatus(polled, polledStatus, app.ownChanged, app.ownStatus);
-    // if (app.nowPlaying) {
-    //     app.nowPlaying->updateStatus(polled, polledStatus, app.ownChanged, app.ownStatus);
-    //     app.nowPlaying->draw(app.frameRedraw, app.frameLength, covered(app));
-    // }
-    // if (app.classicStatsBar && app.statsBar) {
-    //     app.statsBar->updateStatus(polled, polledStatus, app.ownChanged, app.ownStatus);
-    //     app.statsBar->draw(app.frameRedraw, app.measuredRate);
-    // }
     if (app.browser)
         app.browser->updateStatus(polled, polledStatus, app.dbUpdate != nullptr && app.dbUpdate->busy);
-    // if (app.fullPlaying) app.fullPlaying->updateStatus(polled, polledStatus, app.ownChanged, app.ownStatus);
-    // if (app.plBrowser) app.plBrowser->updateStatus(polled, polledStatus);
-    // if (app.bookmarks) app.bookmarks->updateStatus(polled, polledStatus);
-    // The menu receives no status.
-}
-
-void frameView(App& app)
-{
-    bool drawn = false;
-    switch (app.mode) {
-    case BrowserMode:
-        drawn = runBrowser(app);
-        break;
-    case PlaylistMode:
-        drawn = runPlaylist(app, true);
-        break;
-    case FullPlayingMode:
-        drawn = runFullPlaying(app);
-        break;
-    case PLBrowserMode:
-        drawn = runPLBrowser(app);
-        break;
-    case BookmarksMode:
-        drawn = runBookmarks(app);
-        break;
-    case MenuMode:
-        drawn = runMenu(app);
-        break;
-    case PlayerSettingsMode:
-        drawn = runPlayerSettings(app);
-        break;
-    default:
-        // Any other mode (a state file may hold one) shows the playlist.
-        drawn = runPlaylist(app, false);
-        break;
-    }
-    if (!drawn)
-        drawBackground(app);
 }
 
 void frameDrawOnTop(App& app)
 {
-    // if (app.buttonList) {
-    //     app.buttonList->updateStatus(app.statusBlock.changed, app.statusBlock.status,
-    //                                  app.ownChanged, app.ownStatus);
-    //     app.buttonList->draw(app.frameRedraw, app.frameLength, covered(app));
-    // }
     if (app.popup && app.popupActive)
         app.popup->draw();
-    if (app.keyboard && app.keyboardShown) {
+    if (app.keyboard && app.keyboardShown)
         app.redraw = app.keyboard->draw(app.frameRedraw);
-    } else {
-        // if (app.overlay && app.overlayShown) app.overlay->draw(app.frameRedraw);
+    else
         app.redraw = false;
-    }
 }
 
 void frameFinish(App& app)
@@ -609,7 +304,6 @@ void frameFinish(App& app)
         app.ownStatus = nullptr;
     }
     if (app.quit) {
-        // if (app.artBlock) app.artBlock->quit = true;
         app.statusBlock.quit = true;
         stopDbUpdate(app.dbUpdate);  // a rebuild waiting for the daemon gives up
     }

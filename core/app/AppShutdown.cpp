@@ -51,7 +51,6 @@ void saveSessionAndStopDaemon(App& app)
 
 void stopThreads(App& app)
 {
-    // if (app.artBlock) app.artBlock->quit = true;
     app.statusBlock.quit = true;
     stopDbUpdate(app.dbUpdate);
     // A thread still waiting for the first frame must see quit, not wait on.

@@ -136,7 +136,6 @@ void loadBackground(App& app)
 // The objects of the start-up order; each one's issue adds its line here.
 void buildObjects(App& app)
 {
-    (void)app;
     app.keyboard = app.make<Keyboard>(app.screen, app.config);
     app.popup = app.make<Popup>(app.conn(), app.screen, app.config, &app.popupRect, app.rowHeight,
                                 popupRowsFor(app.rowHeight), app.hardware, app.keyboard);
@@ -168,10 +167,9 @@ int restoreSession(App& app)
     return 0;
 }
 
-// The album-art thread and the objects built after it; its issue adds them here.
-int startArtAndLateObjects(App& app)
+// The album-art thread and the objects built after it.
+int startArtAndLateObjects(App&)
 {
-    (void)app;
     return 0;
 }
 

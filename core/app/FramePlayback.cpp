@@ -1,0 +1,109 @@
+#include "core/app/FrameSteps.h"
+
+#include "core/Config.h"
+#include "core/Gp2xHardware.h"
+#include "mpdclient/MpdClient.h"
+
+#include <unistd.h>
+
+void refreshOwnStatus(App& app)
+{
+    reqStatus(app.conn());
+    statusFree(app.ownStatus);
+    app.ownStatus = linkReadStatus(app.conn());
+    linkFinish(app.conn());
+}
+
+void stopPlayback(App& app)
+{
+    if (!app.conn())
+        return;
+    reqStop(app.conn());
+    linkFinish(app.conn());
+}
+
+void stepVolume(App& app, int step)
+{
+    int next = app.volumeStep + step;
+    if (next < 0 || next >= static_cast<int>(app.volumeTable.size()))
+        return;
+    app.volumeStep = next;
+    if (!app.conn())
+        return;
+    reqSetVol(app.conn(), app.volumeTable[next]);
+    linkFinish(app.conn());
+    app.ownChanged |= VolumeChanged;
+    refreshOwnStatus(app);
+}
+
+namespace {
+
+void setRandom(App& app, bool on)
+{
+    app.random = on;
+    reqRandom(app.conn(), on ? 1 : 0);
+    linkFinish(app.conn());
+    app.ownChanged |= RandomChanged;
+}
+
+void setRepeat(App& app, bool on)
+{
+    app.repeat = on;
+    reqRepeat(app.conn(), on ? 1 : 0);
+    linkFinish(app.conn());
+    app.ownChanged |= RepeatChanged;
+}
+
+} // namespace
+
+void toggleRandom(App& app)
+{
+    if (!app.conn())
+        return;
+    setRandom(app, !app.random);
+    refreshOwnStatus(app);
+}
+
+void toggleRepeat(App& app)
+{
+    if (!app.conn())
+        return;
+    setRepeat(app, !app.repeat);
+    refreshOwnStatus(app);
+}
+
+// off/off -> on/off -> on/on -> off/on -> off/off, one request a step.
+void stepRandomRepeat(App& app)
+{
+    if (!app.conn())
+        return;
+    if (!app.random && !app.repeat)
+        setRandom(app, true);
+    else if (app.random && !app.repeat)
+        setRepeat(app, true);
+    else if (app.random && app.repeat)
+        setRandom(app, false);
+    else
+        setRepeat(app, false);
+    refreshOwnStatus(app);
+}
+
+void lockDevice(App& app)
+{
+    if (!app.hardware)
+        return;
+    app.hardware->toggleBacklight();
+    // Without a daemon there is nothing to pause around a clock change.
+    if (!app.conn())
+        return;
+    int speed = app.config->getItemAsNum("cpuSpeed");
+    int lockedSpeed = app.config->getItemAsNum("cpuSpeedLocked");
+    if (speed == lockedSpeed)
+        return;
+    reqPause(app.conn(), 1);
+    linkFinish(app.conn());
+    usleep(500);
+    app.hardware->setClock(static_cast<unsigned int>(app.hardware->backlightOff ? lockedSpeed : speed));
+    reqPause(app.conn(), 0);
+    linkFinish(app.conn());
+}

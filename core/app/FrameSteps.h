@@ -1,0 +1,27 @@
+#pragma once
+
+// Steps that the frame's files share: the view table (FrameViews.cpp), the
+// playback commands (FramePlayback.cpp) and the rest of the frame (AppFrame.cpp).
+
+#include "core/app/App.h"
+
+#include <cstdint>
+
+// The overlay is shown or the keyboard is shown: the views then draw only
+// what they must.
+bool covered(const App& app);
+// The key bindings' hold time, 0 without key bindings.
+std::int64_t holdTime(const App& app);
+// Opens the context popup of a mode over the view.
+void openContextPopup(App& app, UiMode forMode);
+// Sends "status" after main's own request: the own status of this frame.
+void refreshOwnStatus(App& app);
+
+// The playback commands of the global table, one function each. Without a
+// connection only their local part runs.
+void stopPlayback(App& app);
+void stepVolume(App& app, int step);
+void toggleRandom(App& app);
+void toggleRepeat(App& app);
+void stepRandomRepeat(App& app);
+void lockDevice(App& app);

@@ -1,0 +1,144 @@
+#include "core/app/FrameSteps.h"
+
+#include "views/Browser.h"
+#include "views/Playlist.h"
+
+#include <SDL.h>
+
+// The current view's step of the frame: one row a mode, found by value. A
+// row holds how its view takes the command, what the frame does with the
+// view's result, and how the view draws. A row without a view (or whose view
+// is not built) draws the background.
+
+namespace {
+
+struct ViewRow {
+    UiMode mode;
+    bool (*built)(const App& app);
+    // Offers the frame's command to the view; null: the view takes none.
+    int (*handle)(App& app);
+    // What the frame does with the result; true: it drew the view itself.
+    bool (*useResult)(App& app, int result);
+    void (*draw)(App& app);
+};
+
+int frameLengthForDraw(const App& app)
+{
+    return static_cast<int>(app.frameLength);
+}
+
+// --- result rules ---
+
+// The list views': show or hide the keyboard, open the context popup, or
+// go to another mode.
+bool listViewResult(App& app, int result)
+{
+    switch (result) {
+    case KEYBOARD_SHOWN:
+        app.keyboardShown = true;
+        app.frameRedraw = true;
+        break;
+    case KEYBOARD_HIDDEN:
+        app.keyboardShown = false;
+        app.frameRedraw = true;
+        break;
+    case SHOW_CONTEXT_POPUP:
+        openContextPopup(app, app.mode);
+        break;
+    default:
+        app.mode = result;
+        break;
+    }
+    return false;
+}
+
+// Only a context-popup request counts; other results are ignored.
+bool contextPopupResult(App& app, int result)
+{
+    if (result == SHOW_CONTEXT_POPUP)
+        openContextPopup(app, app.mode);
+    return false;
+}
+
+bool ignoreResult(App&, int)
+{
+    return false;
+}
+
+// --- the library (mode 0) ---
+
+bool browserBuilt(const App& app)
+{
+    return app.browser != nullptr;
+}
+
+int browserHandle(App& app)
+{
+    return app.browser->processCommand(app.command, app.touchPoint);
+}
+
+void browserDraw(App& app)
+{
+    app.browser->draw(app.frameRedraw, frameLengthForDraw(app), covered(app));
+}
+
+// --- the playlist (mode 1, and any mode without a row) ---
+
+bool playlistBuilt(const App& app)
+{
+    return app.playlist != nullptr;
+}
+
+int playlistHandle(App& app)
+{
+    return app.playlist->processCommand(app.command, holdTime(app), app.touchPoint);
+}
+
+void playlistDraw(App& app)
+{
+    app.playlist->draw(app.frameRedraw, frameLengthForDraw(app), covered(app));
+}
+
+const ViewRow viewTable[] = {
+    {BrowserMode, browserBuilt, browserHandle, listViewResult, browserDraw},
+    {PlaylistMode, playlistBuilt, playlistHandle, contextPopupResult, playlistDraw},
+    {FullPlayingMode, nullptr, nullptr, nullptr, nullptr},
+    {PLBrowserMode, nullptr, nullptr, nullptr, nullptr},
+    {BookmarksMode, nullptr, nullptr, nullptr, nullptr},
+    {MenuMode, nullptr, nullptr, nullptr, nullptr},
+    {PlayerSettingsMode, nullptr, nullptr, nullptr, nullptr},
+};
+
+// A mode without a row (the state file's mode is taken as it is) shows the
+// playlist, and its context-popup request is ignored.
+const ViewRow otherModeRow = {-1, playlistBuilt, playlistHandle, ignoreResult, playlistDraw};
+
+const ViewRow& rowFor(UiMode mode)
+{
+    for (const ViewRow& row : viewTable) {
+        if (row.mode == mode)
+            return row;
+    }
+    return otherModeRow;
+}
+
+void drawBackground(App& app)
+{
+    if (app.frameRedraw && app.background && app.screen)
+        SDL_BlitSurface(app.background, nullptr, app.screen, nullptr);
+}
+
+} // namespace
+
+void frameView(App& app)
+{
+    const ViewRow& row = rowFor(app.mode);
+    if (!row.built || !row.built(app) || !row.draw) {
+        drawBackground(app);
+        return;
+    }
+    int result = row.handle ? row.handle(app) : NO_COMMAND;
+    bool drawn = row.useResult && row.useResult(app, result);
+    if (!drawn)
+        row.draw(app);
+}
