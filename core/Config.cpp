@@ -110,7 +110,8 @@ void Config::trim(std::string& text)
     text = text.substr(first, last - first + 1);
 }
 
-void Config::readLines(std::istream& input)
+void Config::readKeyValueLines(std::istream& input,
+                               const std::function<void(const std::string&, const std::string&)>& take)
 {
     std::string line;
     while (std::getline(input, line)) {
@@ -119,8 +120,13 @@ void Config::readLines(std::istream& input)
         std::string key;
         std::string value;
         splitLine(line, key, value);
-        items.emplace(key, value);
+        take(key, value);
     }
+}
+
+void Config::readLines(std::istream& input)
+{
+    readKeyValueLines(input, [this](const std::string& key, const std::string& value) { items.emplace(key, value); });
 }
 
 void Config::init()

@@ -2,6 +2,7 @@
 
 #include <SDL_types.h>
 
+#include <functional>
 #include <istream>
 #include <map>
 #include <string>
@@ -36,6 +37,10 @@ public:
     // The line rules every key=value file shares: split at the first "="
     // (a line without one is both key and value), both sides trimmed.
     static void splitLine(const std::string& line, std::string& key, std::string& value);
+    // Every line of a key=value file, empty lines and "#" comments skipped,
+    // split by splitLine and handed to `take` in order.
+    static void readKeyValueLines(std::istream& input,
+                                  const std::function<void(const std::string&, const std::string&)>& take);
     static void trim(std::string& text);
 
 private:

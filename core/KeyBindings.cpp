@@ -132,15 +132,8 @@ void KeyBindings::trim(std::string& text)
 
 void KeyBindings::readStream(std::istream& input)
 {
-    std::string line;
-    while (std::getline(input, line)) {
-        if (line.empty() || line[0] == '#')
-            continue;
-        std::string name;
-        std::string value;
-        Config::splitLine(line, name, value);
-        parseBinding(name, value);
-    }
+    Config::readKeyValueLines(input,
+                              [this](const std::string& name, const std::string& value) { parseBinding(name, value); });
 }
 
 int KeyBindings::buttonCode(const std::string& name)

@@ -9,3 +9,9 @@ if(TARGET core_e2e_test)
   add_dependencies(core_e2e_test tarvu)
   set_tests_properties(core_e2e_test PROPERTIES LABELS "e2e" TIMEOUT 180)
 endif()
+
+# The random-input run drives the program built with the sanitizers for 15 s.
+if(TARGET core_random_input_e2e_test)
+  add_dependencies(core_random_input_e2e_test tarvu)
+  set_tests_properties(core_random_input_e2e_test PROPERTIES LABELS "e2e" TIMEOUT 240)
+endif()
