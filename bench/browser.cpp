@@ -48,11 +48,7 @@ const char* const kCaptions =
 
 std::string scratchDir()
 {
-    char pattern[] = "/tmp/tarvu-bench-browser-XXXXXX";
-    const char* made = mkdtemp(pattern);
-    if (made == nullptr)
-        throw std::runtime_error("no scratch directory");
-    return made;
+    return makeScratchDir("tarvu-bench-browser");
 }
 
 std::string readWhole(const std::string& file)
@@ -112,13 +108,6 @@ std::string makeLargeSongDb(const std::string& dir, int songs)
     return file;
 }
 
-std::string libraryOf(int songs)
-{
-    const std::string dir = std::string(TARVU_BINARY_DIR) + "/bench-library-" + std::to_string(songs);
-    MpdDaemon::makeLibrary(dir, "--count " + std::to_string(songs));
-    return dir;
-}
-
 int queueLength(MpdConnection* conn)
 {
     reqStatus(conn);
@@ -160,7 +149,7 @@ struct BrowserBench {
 void BM_AddFiveThousandSongs(benchmark::State& state)
 {
     constexpr int kSongs = 5000;
-    MpdDaemon daemon(libraryOf(kSongs));
+    MpdDaemon daemon(generatedLibrary(kSongs));
     const std::string dir = scratchDir();
     const std::string dbFile = makeEmptySongDb(dir);
     {
@@ -187,8 +176,8 @@ void BM_AddFiveThousandSongsInCommandLists(benchmark::State& state)
 {
     constexpr int kSongs = 5000;
     constexpr int kPerList = 1000;
-    const std::vector<LibrarySong> songs = MpdDaemon::librarySongs(libraryOf(kSongs));
-    MpdDaemon daemon(libraryOf(kSongs));
+    const std::vector<LibrarySong> songs = MpdDaemon::librarySongs(generatedLibrary(kSongs));
+    MpdDaemon daemon(generatedLibrary(kSongs));
     MpdConnection* conn = linkOpen("127.0.0.1", daemon.port(), 10.0f);
     for (auto _ : state) {
         reqClear(conn);
@@ -249,43 +238,18 @@ BENCHMARK(BM_AlbumsQueryAlone)->Unit(benchmark::kMillisecond);
 
 // --- the peak memory of the program's own frames ---
 
-// The rebuild runs in a child process, so that its own peak is not counted.
-void fillSongDb(int port, const std::string& dbFile)
-{
-    const pid_t child = fork();
-    if (child == 0) {
-        SongDb rebuild("127.0.0.1", port, 20, dbFile);
-        rebuild.update();
-        _exit(0);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-}
-
-void fillQueue(int port, const std::vector<LibrarySong>& songs, size_t count)
-{
-    MpdConnection* conn = linkOpen("127.0.0.1", port, 10.0f);
-    reqClear(conn);
-    linkFinish(conn);
-    for (size_t i = 0; i < count && i < songs.size(); ++i) {
-        reqAdd(conn, songs[i].path.c_str());
-        linkFinish(conn);
-    }
-    linkClose(conn);
-}
-
 int runPeakMemory()
 {
     constexpr int kLibrarySongs = 20000;
     constexpr size_t kQueueEntries = 10000;
-    const std::string library = libraryOf(kLibrarySongs);
+    const std::string library = generatedLibrary(kLibrarySongs);
     MpdDaemon daemon(library);
     const std::string runDir = scratchDir();
     if (!layOutRunDir(runDir, daemon.port(), library))
         throw std::runtime_error("layout failed");
     stubDaemonLauncher(runDir, 0);
     std::ofstream(runDir + "/.tarvState") << "mode=0\nvol=10\nplaying=0\n";
-    fillSongDb(daemon.port(), runDir + "/songdb");
+    fillSongDbInChild(daemon.port(), runDir + "/songdb");
     fillQueue(daemon.port(), MpdDaemon::librarySongs(library), kQueueEntries);
     if (chdir(runDir.c_str()) != 0)
         throw std::runtime_error("cannot enter " + runDir);
@@ -297,18 +261,7 @@ int runPeakMemory()
             throw std::runtime_error("start-up failed");
         for (int frame = 0; frame < 300 && app.playlist->songCount() < static_cast<int>(kQueueEntries); ++frame)
             runFrame(app);
-        for (int down = 0; down < 4; ++down)
-            runFrame(app, DOWN);
-        runFrame(app, LIB_SELECT);
-        for (int frame = 0; frame < 5; ++frame)
-            runFrame(app);
-        const long peak = peakResidentKb();
-        std::fprintf(stderr, "queue entries: %d\nall-songs rows: %zu\nVmHWM: %ld kB\n", app.playlist->songCount(),
-                     app.browser->items.size() - 1, peak);
-        exitStatus = app.playlist->songCount() == static_cast<int>(kQueueEntries) &&
-                             app.browser->items.size() == kLibrarySongs + 1
-                         ? 0
-                         : 2;
+        exitStatus = openAllSongsAndReportPeak(app, static_cast<int>(kQueueEntries), kLibrarySongs);
         runFrame(app, DETACH_CLIENT);
         shutDown(app);
     }

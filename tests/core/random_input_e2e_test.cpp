@@ -16,7 +16,6 @@
 #include "support/ChildProcess.h"
 #include "support/CoreTestDirs.h"
 #include "support/DaemonView.h"
-#include "support/MpdDaemon.h"
 #include "support/RunLayout.h"
 #include "support/VirtualDisplay.h"
 #include "views/SongDb.h"
@@ -303,9 +302,7 @@ class RandomRun {
 public:
     explicit RandomRun(const std::string& dir) : dir(dir), port(freeLoopbackPort())
     {
-        std::string library = std::string(TARVU_BINARY_DIR) + "/random-input-library";
-        MpdDaemon::makeLibrary(library, "--count " + std::to_string(kLibrarySongs));
-        if (!layOutRunDir(dir, port, library))
+        if (!layOutRunDir(dir, port, generatedLibrary(kLibrarySongs)))
             throw std::runtime_error("layout failed");
         settings = readFile(dir + "/tarvu.conf");
         daemonConfig = readFile(dir + "/mpd.conf");
