@@ -16,6 +16,7 @@
 #include "support/ChildProcess.h"
 #include "support/CoreTestDirs.h"
 #include "support/DaemonView.h"
+#include "support/PcKeys.h"
 #include "support/RunLayout.h"
 #include "support/VirtualDisplay.h"
 #include "views/SongDb.h"
@@ -29,7 +30,6 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
-#include <map>
 #include <memory>
 #include <random>
 #include <set>
@@ -56,16 +56,6 @@ int envNumber(const char* name, int fallback)
     return text && *text ? std::atoi(text) : fallback;
 }
 
-std::vector<std::string> splitText(const std::string& text, char separator)
-{
-    std::vector<std::string> parts;
-    std::stringstream stream(text);
-    std::string part;
-    while (std::getline(stream, part, separator))
-        parts.push_back(part);
-    return parts;
-}
-
 // The key and value of every line of a settings-format file, in order.
 std::vector<std::pair<std::string, std::string>> keyValueLines(const std::string& file)
 {
@@ -77,52 +67,15 @@ std::vector<std::pair<std::string, std::string>> keyValueLines(const std::string
     return lines;
 }
 
-// The X key name of a button name of the "keys" file, "" when a PC keyboard
-// has no key of that symbol. Joystick buttons share the code space with key
-// symbols: GAME_B is Return (13), GAME_START Backspace (8), GAME_SELECT Tab (9).
-std::string xKeyOf(const std::string& button)
-{
-    static const std::map<std::string, std::string> named = {
-        {"Escape", "Escape"}, {"Space", "space"},     {"Up", "Up"},          {"Down", "Down"},
-        {"Left", "Left"},     {"Right", "Right"},     {"GAME_B", "Return"},  {"GAME_START", "BackSpace"},
-        {"GAME_SELECT", "Tab"},
-    };
-    static const std::map<char, std::string> punctuation = {
-        {'=', "equal"},     {'-', "minus"},   {',', "comma"},       {'.', "period"},
-        {'/', "slash"},     {';', "semicolon"}, {'[', "bracketleft"}, {']', "bracketright"},
-        {'\'', "apostrophe"}, {'`', "grave"}, {'\\', "backslash"},
-    };
-    auto found = named.find(button);
-    if (found != named.end())
-        return found->second;
-    if (button.empty() || button.compare(0, 5, "GAME_") == 0)
-        return "";
-    // Any other name is the key of its first character; SDL's symbols are
-    // unshifted, so only lower-case letters, digits and the plain
-    // punctuation keys can give them.
-    char first = button[0];
-    if ((first >= 'a' && first <= 'z') || (first >= '0' && first <= '9'))
-        return std::string(1, first);
-    auto mark = punctuation.find(first);
-    return mark != punctuation.end() ? mark->second : "";
-}
-
 // Every key the file binds that a PC keyboard has, less DETACH_CLIENT's.
 std::vector<std::string> boundPcKeys(const std::string& keysFile)
 {
     std::set<std::string> keys;
     std::set<std::string> detachKeys;
-    for (const auto& [command, value] : keyValueLines(keysFile)) {
-        for (std::string item : splitText(value, ',')) {
-            if (item.compare(0, 5, "HOLD_") == 0)
-                item.erase(0, 5);
-            for (const std::string& button : splitText(item, '+')) {
-                std::string key = xKeyOf(button);
-                if (!key.empty())
-                    (command == "DETACH_CLIENT" ? detachKeys : keys).insert(key);
-            }
-        }
-    }
+    for (const PcBinding& binding : readPcBindings(keysFile))
+        for (const std::string& key : binding.keys)
+            if (!key.empty())
+                (binding.command == "DETACH_CLIENT" ? detachKeys : keys).insert(key);
     std::vector<std::string> result;
     for (const std::string& key : keys)
         if (!detachKeys.count(key))
@@ -272,10 +225,13 @@ bool isNumberIn(const std::string& text, int low, int high)
 // The three lines "mode=", "vol=" (a step of 0 to 20) and "playing=" (0 or 1).
 bool wholeStateFile(const std::string& text)
 {
-    std::vector<std::string> lines = splitText(text, '\n');
-    return !text.empty() && text.back() == '\n' && lines.size() == 3 && lines[0].compare(0, 5, "mode=") == 0
-        && isNumberIn(lines[0].substr(5), -1000000, 1000000) && lines[1].compare(0, 4, "vol=") == 0
-        && isNumberIn(lines[1].substr(4), 0, 20) && (lines[2] == "playing=0" || lines[2] == "playing=1");
+    std::istringstream input(text);
+    std::string mode, volume, playing, more;
+    bool threeLines = std::getline(input, mode) && std::getline(input, volume) && std::getline(input, playing)
+        && !std::getline(input, more) && text.back() == '\n';
+    return threeLines && mode.compare(0, 5, "mode=") == 0 && isNumberIn(mode.substr(5), -1000000, 1000000)
+        && volume.compare(0, 4, "vol=") == 0 && isNumberIn(volume.substr(4), 0, 20)
+        && (playing == "playing=0" || playing == "playing=1");
 }
 
 std::string integrityOf(const std::string& file)
