@@ -66,7 +66,12 @@ Scroller::~Scroller()
 
 void Scroller::appendRowTable(int firstRowY, int endY)
 {
-    const int rowPixels = std::max(1, skip);
+    appendRowTable(firstRowY, endY, skip);
+}
+
+void Scroller::appendRowTable(int firstRowY, int endY, int rowPixels)
+{
+    rowPixels = std::max(1, rowPixels);
     for (int y = 0; y < endY; ++y) {
         const int offset = y - firstRowY;
         rowLookup.push_back(offset <= rowPixels ? 0 : 1 + (offset - rowPixels - 1) / rowPixels);

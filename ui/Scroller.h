@@ -85,6 +85,8 @@ protected:
     // firstRowY, then the row offsets (the first row skip + 1 pixels high,
     // every later one skip pixels).
     void appendRowTable(int firstRowY, int endY);
+    // The same with rows of rowPixels (the first one rowPixels + 1).
+    void appendRowTable(int firstRowY, int endY, int rowPixels);
 
 private:
     SDL_Surface* iconFor(int rowType) const;
