@@ -369,10 +369,7 @@ bool PlayerSettings::draw(bool force, int /*frameTime*/, bool covered)
         buildRows();
     if (!force && (covered || !redraw))
         return false;
-    SDL_Rect area = *rect;
-    clipTo(screen, area);
-    if (bg)
-        SDL_BlitSurface(bg, &area, screen, &area);
+    restoreArea(bg, screen, *rect);
     blitAt(titleSurface, screen, textPos);
 
     textPos.y = static_cast<Sint16>(textPos.y + 2 * skip);
