@@ -92,4 +92,6 @@ private:
     SDL_Surface* iconFor(int rowType) const;
     void drawArrows(int rowsDrawn);
     void drawPauseMarker();
+    // Clips the screen to the part of area inside the list area.
+    void clipInsideList(SDL_Rect area);
 };

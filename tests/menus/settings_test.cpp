@@ -240,6 +240,9 @@ TEST_F(SettingsTest, DrawsWhenForcedOrWhenUncoveredAndChanged)
     const SDL_Rect band = rect(0, 36 + 30, 320, 30);  // the first row's two lines
     EXPECT_TRUE(view->draw(false, 0, false));          // never drawn yet
     EXPECT_TRUE(anyPixelOtherThan(screen, band, kBlack));
+    // A page of two-line rows runs past the list area: nothing shows below it.
+    EXPECT_TRUE(anyPixelOtherThan(screen, rect(0, 186, 320, 30), kBlack));
+    EXPECT_FALSE(anyPixelOtherThan(screen, rect(0, 216, 320, 24), kBlack));
     EXPECT_FALSE(view->draw(false, 0, false));
     command(DOWN);
     EXPECT_FALSE(view->draw(false, 0, true));  // covered
