@@ -222,3 +222,14 @@ TEST_F(MenuTest, DrawsTheGridAndWaitsWhileCovered)
     EXPECT_EQ(pixelAt(screen, 8 + 1, 46 + 1), kBackground);
     EXPECT_EQ(pixelAt(screen, 80 + 8 + 1, 46 + 1), kHighlight);
 }
+
+TEST_F(MenuTest, AMenuFontThatDoesNotOpenLeavesTheButtonsWithoutCaptions)
+{
+    config->setItem("sk_font_menu", "skins/none.ttf");
+    testing::internal::CaptureStdout();
+    EXPECT_TRUE(menu->draw(true, 0, false));
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(menu->font, nullptr);
+    EXPECT_EQ(menu->currentPage.at(0).labelImage, nullptr);
+    EXPECT_FALSE(anyPixelOtherThan(screen, rect(16, 46 + 48, 48, 14), kHighlight));
+}
