@@ -123,10 +123,7 @@ bool NowPlaying::draw(bool redraw, std::int64_t frameMicroseconds, bool covered)
 
 void NowPlaying::restore(const Line& line)
 {
-    clipTo(screen, line.area);
-    SDL_Rect source = line.area;
-    SDL_Rect target = line.area;
-    SDL_BlitSurface(background, &source, screen, &target);
+    restoreArea(background, screen, line.area);
 }
 
 void NowPlaying::drawFixed(Line& line)

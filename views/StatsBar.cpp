@@ -143,10 +143,7 @@ bool StatsBar::draw(bool, int)
 {
     if (!skinLoaded)
         loadSkin();
-    clipTo(screen, pane);
-    SDL_Rect area = pane;
-    SDL_Rect target = pane;
-    SDL_BlitSurface(background, &area, screen, &target);
+    restoreArea(background, screen, pane);
 
     cellPos = makeRect(paneX + itemSpacing, paneY + itemSpacing, 0, 0);
     int inRow = 0;
