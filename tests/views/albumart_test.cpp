@@ -335,3 +335,23 @@ TEST_F(ArtButtonTest, AlbumArtPaneRequests)
     EXPECT_TRUE(pane.draw(false));
     EXPECT_FALSE(pane.draw(false));
 }
+
+// A font that does not open leaves the information lines empty, never a crash.
+TEST_F(ArtButtonTest, MissingFontDrawsNoLines)
+{
+    std::ofstream("art.conf") << "sk_font_main=no-such-font.ttf\nsk_full_art_x=10\nsk_full_art_y=44\n"
+                                 "sk_full_art_width=144\nsk_full_art_height=144\n";
+    config.reset(new Config("art.conf"));
+    testing::internal::CaptureStdout();
+    button.reset(new ArtButton(&block, "", "full_art"));
+    button->initFromSkin(config.get(), NP_FLIP_ART);
+    fake.reply("currentsong", kCurrentSong);
+    songChange(SongChanged | BitRateChanged);
+    unsigned number = 0;
+    block.finish((block.takeRequest(number), number));
+    touch(NP_FLIP_ART, 0, 0);
+    button->drawPanel(screen, nullptr, true);
+    EXPECT_NE(std::string::npos, testing::internal::GetCapturedStdout().find("no-such-font.ttf"));
+    EXPECT_EQ(nullptr, button->albumLine);
+    EXPECT_FALSE(anyPixelOtherThan(screen, rect(10, 44, 144, 144), kBlack));
+}
