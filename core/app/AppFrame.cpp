@@ -7,6 +7,7 @@
 #include "core/StatusPair.h"
 #include "mpdclient/MpdClient.h"
 #include "ui/Keyboard.h"
+#include "ui/Overlay.h"
 #include "ui/Popup.h"
 #include "views/Browser.h"
 #include "views/DbUpdateBlock.h"
@@ -78,6 +79,22 @@ void chainKeyboard(App& app)
     }
 }
 
+// Always asked: while hidden it still turns a tap on its click areas into
+// the command that shows it.
+void chainOverlay(App& app)
+{
+    if (!app.overlay)
+        return;
+    CommandCode result = app.overlay->translateTouch(app.command, app.touchPoint, app.overlayShown, app.mode);
+    if (app.overlayShown) {
+        if (result == SHOW_MENU)
+            app.overlayShown = false;
+        if (result != app.command)
+            app.redraw = true;
+    }
+    app.command = result;
+}
+
 void chainPopup(App& app)
 {
     if (!app.popup || !app.popupActive)
@@ -118,10 +135,10 @@ std::int64_t holdTime(const App& app)
     return app.keyBindings ? app.keyBindings->holdTime() : 0;
 }
 
-// The context popup's rows come from the menus' filler; until it is part of
-// the program a request opens nothing.
-void openContextPopup(App&, UiMode)
+void openContextPopup(App& app, UiMode forMode)
 {
+    if (app.popup)
+        app.popupActive = app.popup->showContextPopup(app.screen, app.config, forMode) != 0;
 }
 
 bool frameInput(App& app)
@@ -174,6 +191,7 @@ bool frameInput(App& app)
 void frameChain(App& app)
 {
     chainKeyboard(app);
+    chainOverlay(app);
     chainPopup(app);
 }
 
@@ -262,8 +280,16 @@ void frameGlobalCommands(App& app)
         app.popupActive = false;
         break;
     case SHOW_CONTROLS:
-        app.overlayShown = !app.overlayShown;
-        app.redraw = true;
+        // Without an overlay to draw, a shown flag would only keep the
+        // views covered.
+        if (app.overlay) {
+            app.overlayShown = !app.overlayShown;
+            app.redraw = true;
+        }
+        break;
+    case MENU_HELP:
+        if (app.popup)
+            app.popupActive = app.popup->showBindingsPopup(app.screen, app.config, app.mode) != 0;
         break;
     default:
         break;
@@ -289,10 +315,13 @@ void frameDrawOnTop(App& app)
 {
     if (app.popup && app.popupActive)
         app.popup->draw();
-    if (app.keyboard && app.keyboardShown)
+    if (app.keyboard && app.keyboardShown) {
         app.redraw = app.keyboard->draw(app.frameRedraw);
-    else
-        app.redraw = false;
+        return;
+    }
+    if (app.overlay && app.overlayShown)
+        app.overlay->draw(app.frameRedraw);
+    app.redraw = false;
 }
 
 void frameFinish(App& app)

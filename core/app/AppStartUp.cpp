@@ -7,6 +7,7 @@
 #include "core/SessionState.h"
 #include "mpdclient/MpdClient.h"
 #include "ui/Keyboard.h"
+#include "ui/Overlay.h"
 #include "ui/Popup.h"
 #include "views/Browser.h"
 #include "views/DbUpdateBlock.h"
@@ -144,6 +145,7 @@ void buildObjects(App& app)
     app.browser = app.make<Browser>(app.conn(), app.screen, app.background, app.mainFont, &app.mainRect,
                                     app.config, app.rowHeight, app.rows, app.songDb, app.keyboard,
                                     app.playlist);
+    app.overlay = app.make<Overlay>(app.conn(), app.screen, app.config, &app.fullScreenRect, app.playlist);
     // After the Overlay, the ButtonList and Bookmarks; a missing "keys" file throws here.
     app.keyBindings = app.make<KeyBindings>();
 }
