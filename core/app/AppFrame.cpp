@@ -4,6 +4,7 @@
 #include "core/Config.h"
 #include "core/Gp2xHardware.h"
 #include "core/KeyBindings.h"
+#include "core/Print.h"
 #include "core/StatusPair.h"
 #include "mpdclient/MpdClient.h"
 #include "ui/Keyboard.h"
@@ -15,6 +16,7 @@
 #include "views/Playlist.h"
 
 #include <cstdio>
+#include <string>
 
 // Every step checks its object's pointer: a run may go on without it.
 
@@ -102,7 +104,7 @@ void chainPopup(App& app)
     app.command = app.popup->processCommand(app.command, app.touchPoint);
     if (app.command == MENU_SELECT) {
         app.command = app.popup->selectedAction();
-        std::printf("command = %d\n", app.command);
+        printLine("command = " + std::to_string(app.command));
         app.redraw = true;
         app.popupActive = false;
     }

@@ -1,6 +1,7 @@
-// The whole program in a virtual X display, driven by xdotool key presses
-// against the real daemon: the shipped "keys" file, SDL's key events, the key
-// bindings, the frame loop and the daemon requests together.
+// The whole program in a virtual X display, driven by xdotool key presses and
+// mouse buttons (the touch screen) against the real daemon: the shipped
+// "keys" file, SDL's events, the key bindings, the frame loop, the popup and
+// the daemon requests together.
 #include "mpdclient/MpdClient.h"
 #include "support/MpdDaemon.h"
 
@@ -223,6 +224,20 @@ public:
         return now;
     }
 
+    // The files of the current playlist, in order.
+    std::vector<std::string> files()
+    {
+        std::vector<std::string> found;
+        reqPlaylistInfo(conn, -1);
+        while (MpdEntity* entity = linkNextEntity(conn)) {
+            if (entity->kind == EntitySong && entity->song->file)
+                found.push_back(entity->song->file);
+            entityFree(entity);
+        }
+        linkFinish(conn);
+        return found;
+    }
+
     void send(const std::function<void(MpdConnection*)>& request)
     {
         request(conn);
@@ -320,6 +335,59 @@ TEST(KeysEndToEnd, StopHoldAndCombinationKeysReachTheDaemon)
     EXPECT_EQ(program.wait(15000), 0) << output();
     EXPECT_NE(output().find("Exited cleanly"), std::string::npos) << output();
     EXPECT_TRUE(daemon.running());
+}
+
+TEST(KeysEndToEnd, TouchHoldOnAPlaylistRowOpensItsPopupWhoseRemoveRowRemovesThatSong)
+{
+    TempRunDir run;
+    const std::string& runDir = run.path;
+    MpdDaemon daemon;
+    DaemonView view(daemon.port());
+    view.send([](MpdConnection* conn) { reqClear(conn); });
+    view.send([](MpdConnection* conn) { reqAdd(conn, "/"); });
+    view.send([](MpdConnection* conn) { reqStop(conn); });
+    const std::vector<std::string> before = view.files();
+    ASSERT_GT(before.size(), 3u);
+
+    layOutRunDir(runDir, daemon);
+    std::ofstream(runDir + "/.tarvState", std::ios::trunc) << "mode=1\nvol=10\nplaying=0\n";
+    VirtualDisplay display(runDir + "/xvfb.txt");
+    Child::Options options;
+    options.dir = runDir;
+    options.setEnv = {"DISPLAY=" + display.name};
+    options.unsetEnv = {"SDL_VIDEODRIVER"};
+    options.outputFile = runDir + "/output.txt";
+    Child program({std::string(TARVU_BINARY_DIR) + "/tarvu"}, options);
+    auto output = [&] { return readText(runDir + "/output.txt"); };
+    auto printed = [&](const std::string& text, int timeoutMs) {
+        auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+        while (output().find(text) == std::string::npos && Clock::now() < deadline)
+            sleepMs(50);
+        return output().find(text) != std::string::npos;
+    };
+    ASSERT_TRUE(printed("away we go", 20000)) << output();
+    ASSERT_EQ(display.xdotool("search --sync --class tarvu"), 0) << output();
+    sleepMs(500);  // the first frame draws the list and builds its row table
+
+    // The list starts at y 36 with rows 15 pixels high: y 74 is the third
+    // row. A hold there (the mouse button held past 0.8 s) opens the popup.
+    ASSERT_EQ(display.xdotool("search --class tarvu mousemove --window %1 100 74 mousedown 1 sleep 1.3 mouseup 1"), 0);
+    sleepMs(400);
+    EXPECT_EQ(view.files(), before) << "the hold alone changed the playlist";
+
+    // The playlist's popup, 118 pixels high and centred: its fifth row
+    // (y 139 to 150) is the remove row.
+    ASSERT_EQ(display.xdotool("search --class tarvu mousemove --window %1 140 144 click 1"), 0);
+    std::vector<std::string> expected = before;
+    expected.erase(expected.begin() + 2);
+    auto deadline = Clock::now() + std::chrono::seconds(3);
+    while (view.files() != expected && Clock::now() < deadline)
+        sleepMs(50);
+    EXPECT_EQ(view.files(), expected) << output();
+    EXPECT_NE(output().find("command = 17"), std::string::npos) << output();
+
+    display.xdotool("search --class tarvu windowfocus --sync %1 key q");
+    EXPECT_EQ(program.wait(15000), 0) << output();
 }
 
 } // namespace
