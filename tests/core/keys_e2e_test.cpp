@@ -270,14 +270,42 @@ void layOutRunDir(const std::string& runDir, const MpdDaemon& daemon)
     std::ofstream(runDir + "/keys", std::ios::app) << "\nPL_TOGGLE_RND_RPT=z+x\n";
 }
 
-TEST(KeysEndToEnd, StopHoldAndCombinationKeysReachTheDaemon)
-{
+// The real daemon with the whole test library queued, a run directory laid
+// out for it, and the program in a virtual display of its own.
+class KeysEndToEnd : public ::testing::Test {
+protected:
+    KeysEndToEnd() : view(daemon.port())
+    {
+        view.send([](MpdConnection* conn) { reqClear(conn); });
+        view.send([](MpdConnection* conn) { reqAdd(conn, "/"); });
+    }
+
+    void startProgram()
+    {
+        display.reset(new VirtualDisplay(runDir + "/xvfb.txt"));
+        Child::Options options;
+        options.dir = runDir;
+        options.setEnv = {"DISPLAY=" + display->name};
+        options.unsetEnv = {"SDL_VIDEODRIVER"};
+        options.outputFile = runDir + "/output.txt";
+        program.reset(new Child({std::string(TARVU_BINARY_DIR) + "/tarvu"}, options));
+    }
+
+    std::string output() const
+    {
+        return readText(runDir + "/output.txt") + "\nXvfb on " + display->name + ":\n" + readText(runDir + "/xvfb.txt");
+    }
+
     TempRunDir run;
     const std::string& runDir = run.path;
     MpdDaemon daemon;
-    DaemonView view(daemon.port());
-    view.send([](MpdConnection* conn) { reqClear(conn); });
-    view.send([](MpdConnection* conn) { reqAdd(conn, "/"); });
+    DaemonView view;
+    std::unique_ptr<VirtualDisplay> display;
+    std::unique_ptr<Child> program;  // stopped first
+};
+
+TEST_F(KeysEndToEnd, StopHoldAndCombinationKeysReachTheDaemon)
+{
     view.send([](MpdConnection* conn) { reqRandom(conn, 0); });
     view.send([](MpdConnection* conn) { reqRepeat(conn, 0); });
     view.send([](MpdConnection* conn) { reqPlay(conn, 0); });
@@ -287,26 +315,19 @@ TEST(KeysEndToEnd, StopHoldAndCombinationKeysReachTheDaemon)
     ASSERT_EQ(view.read().state, PlayStatePause);
 
     layOutRunDir(runDir, daemon);
-    VirtualDisplay display(runDir + "/xvfb.txt");
-    Child::Options options;
-    options.dir = runDir;
-    options.setEnv = {"DISPLAY=" + display.name};
-    options.unsetEnv = {"SDL_VIDEODRIVER"};
-    options.outputFile = runDir + "/output.txt";
-    Child program({std::string(TARVU_BINARY_DIR) + "/tarvu"}, options);
-    auto output = [&] { return readText(runDir + "/output.txt") + "\nXvfb on " + display.name + ":\n" + readText(runDir + "/xvfb.txt"); };
+    startProgram();
 
     // The first frame resumes the daemon: from then on the loop reads keys.
     ASSERT_EQ(view.waitFor([](const DaemonView::State& s) { return s.state == PlayStatePlay; }, 20000).state,
               PlayStatePlay)
         << output();
-    ASSERT_EQ(display.xdotool("search --sync --class tarvu windowfocus --sync %1"), 0) << output();
+    ASSERT_EQ(display->xdotool("search --sync --class tarvu windowfocus --sync %1"), 0) << output();
 
     // "d" is bound as a hold only: a tap removes nothing, a hold one song.
-    display.xdotool("key d");
+    display->xdotool("key d");
     sleepMs(600);
     EXPECT_EQ(view.read().length, songs) << "a tap fired the hold";
-    display.xdotool("keydown d sleep 1.6 keyup d");
+    display->xdotool("keydown d sleep 1.6 keyup d");
     auto removed = [&](const DaemonView::State& s) { return s.length == songs - 1; };
     EXPECT_EQ(view.waitFor(removed, 3000).length, songs - 1) << "the hold did not fire";
     sleepMs(300);
@@ -314,51 +335,38 @@ TEST(KeysEndToEnd, StopHoldAndCombinationKeysReachTheDaemon)
 
     // "z" then "x": the combination steps random on with its second key;
     // neither release adds its own command.
-    display.xdotool("keydown z");
+    display->xdotool("keydown z");
     sleepMs(500);
     EXPECT_EQ(view.read().random, 0) << "the combination fired on its first key";
-    display.xdotool("keydown x");
+    display->xdotool("keydown x");
     EXPECT_EQ(view.waitFor([](const DaemonView::State& s) { return s.random == 1; }, 3000).random, 1);
-    display.xdotool("keyup x keyup z");
+    display->xdotool("keyup x keyup z");
     sleepMs(600);
     DaemonView::State afterCombination = view.read();
     EXPECT_EQ(afterCombination.random, 1);
     EXPECT_EQ(afterCombination.repeat, 0);
 
     // "s" stops playback.
-    display.xdotool("key s");
+    display->xdotool("key s");
     EXPECT_EQ(view.waitFor([](const DaemonView::State& s) { return s.state == PlayStateStop; }, 3000).state,
               PlayStateStop);
 
     // "q" leaves the program, the daemon running.
-    display.xdotool("key q");
-    EXPECT_EQ(program.wait(15000), 0) << output();
+    display->xdotool("key q");
+    EXPECT_EQ(program->wait(15000), 0) << output();
     EXPECT_NE(output().find("Exited cleanly"), std::string::npos) << output();
     EXPECT_TRUE(daemon.running());
 }
 
-TEST(KeysEndToEnd, TouchHoldOnAPlaylistRowOpensItsPopupWhoseRemoveRowRemovesThatSong)
+TEST_F(KeysEndToEnd, TouchHoldOnAPlaylistRowOpensItsPopupWhoseRemoveRowRemovesThatSong)
 {
-    TempRunDir run;
-    const std::string& runDir = run.path;
-    MpdDaemon daemon;
-    DaemonView view(daemon.port());
-    view.send([](MpdConnection* conn) { reqClear(conn); });
-    view.send([](MpdConnection* conn) { reqAdd(conn, "/"); });
     view.send([](MpdConnection* conn) { reqStop(conn); });
     const std::vector<std::string> before = view.files();
     ASSERT_GT(before.size(), 3u);
 
     layOutRunDir(runDir, daemon);
     std::ofstream(runDir + "/.tarvState", std::ios::trunc) << "mode=1\nvol=10\nplaying=0\n";
-    VirtualDisplay display(runDir + "/xvfb.txt");
-    Child::Options options;
-    options.dir = runDir;
-    options.setEnv = {"DISPLAY=" + display.name};
-    options.unsetEnv = {"SDL_VIDEODRIVER"};
-    options.outputFile = runDir + "/output.txt";
-    Child program({std::string(TARVU_BINARY_DIR) + "/tarvu"}, options);
-    auto output = [&] { return readText(runDir + "/output.txt"); };
+    startProgram();
     auto printed = [&](const std::string& text, int timeoutMs) {
         auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
         while (output().find(text) == std::string::npos && Clock::now() < deadline)
@@ -366,18 +374,18 @@ TEST(KeysEndToEnd, TouchHoldOnAPlaylistRowOpensItsPopupWhoseRemoveRowRemovesThat
         return output().find(text) != std::string::npos;
     };
     ASSERT_TRUE(printed("away we go", 20000)) << output();
-    ASSERT_EQ(display.xdotool("search --sync --class tarvu"), 0) << output();
+    ASSERT_EQ(display->xdotool("search --sync --class tarvu"), 0) << output();
     sleepMs(500);  // the first frame draws the list and builds its row table
 
     // The list starts at y 36 with rows 15 pixels high: y 74 is the third
     // row. A hold there (the mouse button held past 0.8 s) opens the popup.
-    ASSERT_EQ(display.xdotool("search --class tarvu mousemove --window %1 100 74 mousedown 1 sleep 1.3 mouseup 1"), 0);
+    ASSERT_EQ(display->xdotool("search --class tarvu mousemove --window %1 100 74 mousedown 1 sleep 1.3 mouseup 1"), 0);
     sleepMs(400);
     EXPECT_EQ(view.files(), before) << "the hold alone changed the playlist";
 
     // The playlist's popup, 118 pixels high and centred: its fifth row
     // (y 139 to 150) is the remove row.
-    ASSERT_EQ(display.xdotool("search --class tarvu mousemove --window %1 140 144 click 1"), 0);
+    ASSERT_EQ(display->xdotool("search --class tarvu mousemove --window %1 140 144 click 1"), 0);
     std::vector<std::string> expected = before;
     expected.erase(expected.begin() + 2);
     auto deadline = Clock::now() + std::chrono::seconds(3);
@@ -386,8 +394,8 @@ TEST(KeysEndToEnd, TouchHoldOnAPlaylistRowOpensItsPopupWhoseRemoveRowRemovesThat
     EXPECT_EQ(view.files(), expected) << output();
     EXPECT_NE(output().find("command = 17"), std::string::npos) << output();
 
-    display.xdotool("search --class tarvu windowfocus --sync %1 key q");
-    EXPECT_EQ(program.wait(15000), 0) << output();
+    display->xdotool("search --class tarvu windowfocus --sync %1 key q");
+    EXPECT_EQ(program->wait(15000), 0) << output();
 }
 
 } // namespace
