@@ -319,11 +319,11 @@ void frameDrawOnTop(App& app)
         app.popup->draw();
     if (app.keyboard && app.keyboardShown) {
         app.redraw = app.keyboard->draw(app.frameRedraw);
-        return;
+    } else {
+        if (app.overlay && app.overlayShown)
+            app.overlay->draw(app.frameRedraw);
+        app.redraw = false;
     }
-    if (app.overlay && app.overlayShown)
-        app.overlay->draw(app.frameRedraw);
-    app.redraw = false;
 }
 
 void frameFinish(App& app)
