@@ -1,6 +1,7 @@
 #include "core/app/FrameSteps.h"
 
 #include "views/Browser.h"
+#include "views/FullPlaying.h"
 #include "views/Playlist.h"
 
 #include <SDL.h>
@@ -99,10 +100,27 @@ void playlistDraw(App& app)
     app.playlist->draw(app.frameRedraw, frameLengthForDraw(app), covered(app));
 }
 
+// --- the full-screen player (mode 2) ---
+
+bool fullPlayingBuilt(const App& app)
+{
+    return app.fullPlaying != nullptr;
+}
+
+int fullPlayingHandle(App& app)
+{
+    return app.fullPlaying->processCommand(app.command, app.touchPoint, holdTime(app));
+}
+
+void fullPlayingDraw(App& app)
+{
+    app.fullPlaying->draw(app.frameRedraw, frameLengthForDraw(app), covered(app));
+}
+
 const ViewRow viewTable[] = {
     {BrowserMode, browserBuilt, browserHandle, listViewResult, browserDraw},
     {PlaylistMode, playlistBuilt, playlistHandle, contextPopupResult, playlistDraw},
-    {FullPlayingMode, nullptr, nullptr, nullptr, nullptr},
+    {FullPlayingMode, fullPlayingBuilt, fullPlayingHandle, contextPopupResult, fullPlayingDraw},
     {PLBrowserMode, nullptr, nullptr, nullptr, nullptr},
     {BookmarksMode, nullptr, nullptr, nullptr, nullptr},
     {MenuMode, nullptr, nullptr, nullptr, nullptr},
