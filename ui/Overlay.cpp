@@ -145,3 +145,9 @@ void Overlay::draw(bool force)
     drawButton(menuImage.get(), menuRect);
     drawButton(exitImage.get(), exitRect);
 }
+
+void Overlay::erase(SDL_Surface* bg)
+{
+    for (const SDL_Rect& area : {prevRect, nextRect, rwRect, ffRect, playRect, stopRect, menuRect, exitRect})
+        restoreArea(bg, screen, area);
+}

@@ -30,6 +30,10 @@ public:
     // Draws the eight buttons when forced; nothing else.
     void draw(bool force);
     void loadImages();
+    // Puts bg back under the eight buttons, for main to call as it hides the
+    // overlay: the views and panes redraw only their own areas, and the skin
+    // may leave gaps between them.
+    void erase(SDL_Surface* bg);
     // Strict: a point on the rectangle's edge is outside it.
     static bool inRect(int x, int y, const SDL_Rect& r);
 

@@ -85,6 +85,12 @@ void chainKeyboard(App& app)
     }
 }
 
+void hideOverlay(App& app)
+{
+    app.overlayShown = false;
+    app.overlay->erase(app.background);
+}
+
 // Always asked: while hidden it still turns a tap on its click areas into
 // the command that shows it.
 void chainOverlay(App& app)
@@ -94,7 +100,7 @@ void chainOverlay(App& app)
     CommandCode result = app.overlay->translateTouch(app.command, app.touchPoint, app.overlayShown, app.mode);
     if (app.overlayShown) {
         if (result == SHOW_MENU)
-            app.overlayShown = false;
+            hideOverlay(app);
         if (result != app.command)
             app.redraw = true;
     }
@@ -289,7 +295,10 @@ void frameGlobalCommands(App& app)
         // Without an overlay to draw, a shown flag would only keep the
         // views covered.
         if (app.overlay) {
-            app.overlayShown = !app.overlayShown;
+            if (app.overlayShown)
+                hideOverlay(app);
+            else
+                app.overlayShown = true;
             app.redraw = true;
         }
         break;

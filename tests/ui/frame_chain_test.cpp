@@ -166,6 +166,40 @@ TEST_F(FrameChain, ShowControlsTogglesOnlyWithAnOverlayToDraw)
     EXPECT_FALSE(app.overlayShown);
 }
 
+// The skin may leave gaps between the views and panes, which redraw only
+// their own areas: hiding the overlay must not leave its buttons there.
+TEST_F(FrameChain, HidingTheOverlayPutsTheBackgroundBackUnderItsButtons)
+{
+    addOverlay();
+    SDL_Surface* background = SDL_CreateRGBSurface(SDL_SWSURFACE, 320, 240, 32, 0, 0, 0, 0);
+    SDL_FillRect(background, nullptr, SDL_MapRGB(background->format, 0, 0, 255));
+    app.background = background;
+    auto pixel = [&](int x, int y) {
+        Uint8 r, g, b;
+        SDL_GetRGB(static_cast<Uint32*>(app.screen->pixels)[y * app.screen->pitch / 4 + x], app.screen->format, &r,
+                   &g, &b);
+        return (r << 16) | (g << 8) | b;
+    };
+    struct Case {
+        CommandCode command;
+        int x, y;
+    } hides[] = {{SHOW_CONTROLS, 0, 0}, {TOUCH_TAP, 30, 200}};  // the key, and the menu button
+    for (const Case& c : hides) {
+        app.overlayShown = true;
+        SDL_SetClipRect(app.screen, nullptr);
+        SDL_FillRect(app.screen, nullptr, SDL_MapRGB(app.screen->format, 255, 0, 0));
+        touch(c.command, c.x, c.y);
+        EXPECT_FALSE(app.overlayShown);
+        for (const SDL_Rect& button : {app.overlay->prevRect, app.overlay->exitRect, app.overlay->playRect}) {
+            EXPECT_EQ(0x0000FF, pixel(button.x, button.y)) << "command " << c.command;
+            EXPECT_EQ(0x0000FF, pixel(button.x + 47, button.y + 47)) << "command " << c.command;
+        }
+        EXPECT_EQ(0xFF0000, pixel(160, 35)) << "between the buttons";
+    }
+    app.background = nullptr;
+    SDL_FreeSurface(background);
+}
+
 TEST_F(FrameChain, TheOverlayDrawsOnTopWhenForcedAndTheKeyboardIsHidden)
 {
     addOverlay();
