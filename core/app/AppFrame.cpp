@@ -10,6 +10,7 @@
 #include "ui/Keyboard.h"
 #include "ui/Overlay.h"
 #include "ui/Popup.h"
+#include "ui/SurfaceDraw.h"
 #include "views/ArtBlock.h"
 #include "views/Browser.h"
 #include "views/DbUpdateBlock.h"
@@ -85,6 +86,17 @@ void chainKeyboard(App& app)
     }
 }
 
+// The popup may stand over the gaps between the views and panes, which
+// redraw only their own areas: its place gets the skin background back, and
+// everything under it is drawn again.
+void closePopup(App& app)
+{
+    if (app.popupActive && app.popup)
+        restoreArea(app.background, app.screen, app.popup->borderRect);
+    app.popupActive = false;
+    app.redraw = true;
+}
+
 void hideOverlay(App& app)
 {
     app.overlayShown = false;
@@ -115,8 +127,7 @@ void chainPopup(App& app)
     if (app.command == MENU_SELECT) {
         app.command = app.popup->selectedAction();
         printLine("command = " + std::to_string(app.command));
-        app.redraw = true;
-        app.popupActive = false;
+        closePopup(app);
     }
 }
 
@@ -262,7 +273,7 @@ void frameGlobalCommands(App& app)
             startDbUpdate(app);
         break;
     case MENU_CANCEL:
-        app.popupActive = false;
+        closePopup(app);
         break;
     case TOGGLE_MODE:
         app.mode = app.mode + 1;
@@ -272,7 +283,7 @@ void frameGlobalCommands(App& app)
         break;
     case DETACH_CLIENT:
         app.quit = true;
-        app.popupActive = false;
+        closePopup(app);
         break;
     case LOCK:
         lockDevice(app);
@@ -289,7 +300,7 @@ void frameGlobalCommands(App& app)
     case EXIT_AND_KILL:
         app.quit = true;
         app.killAtExit = true;
-        app.popupActive = false;
+        closePopup(app);
         break;
     case SHOW_CONTROLS:
         // Without an overlay to draw, a shown flag would only keep the

@@ -61,6 +61,29 @@ protected:
         frameGlobalCommands(app);
     }
 
+    // A blue skin background (the App frees it) and a red screen, to see
+    // what was put back.
+    void useBlueBackground()
+    {
+        app.background = SDL_CreateRGBSurface(SDL_SWSURFACE, 320, 240, 32, 0, 0, 0, 0);
+        SDL_FillRect(app.background, nullptr, SDL_MapRGB(app.background->format, 0, 0, 255));
+    }
+
+    void fillScreenRed()
+    {
+        SDL_SetClipRect(app.screen, nullptr);
+        SDL_FillRect(app.screen, nullptr, SDL_MapRGB(app.screen->format, 255, 0, 0));
+    }
+
+    // The screen's pixel as 0xRRGGBB.
+    int pixel(int x, int y) const
+    {
+        Uint8 r, g, b;
+        SDL_GetRGB(static_cast<Uint32*>(app.screen->pixels)[y * app.screen->pitch / 4 + x], app.screen->format, &r,
+                   &g, &b);
+        return (r << 16) | (g << 8) | b;
+    }
+
     TempRunDir dir;  // the help popup reads "keys" from here
     App app;
 };
@@ -171,23 +194,14 @@ TEST_F(FrameChain, ShowControlsTogglesOnlyWithAnOverlayToDraw)
 TEST_F(FrameChain, HidingTheOverlayPutsTheBackgroundBackUnderItsButtons)
 {
     addOverlay();
-    SDL_Surface* background = SDL_CreateRGBSurface(SDL_SWSURFACE, 320, 240, 32, 0, 0, 0, 0);
-    SDL_FillRect(background, nullptr, SDL_MapRGB(background->format, 0, 0, 255));
-    app.background = background;
-    auto pixel = [&](int x, int y) {
-        Uint8 r, g, b;
-        SDL_GetRGB(static_cast<Uint32*>(app.screen->pixels)[y * app.screen->pitch / 4 + x], app.screen->format, &r,
-                   &g, &b);
-        return (r << 16) | (g << 8) | b;
-    };
+    useBlueBackground();
     struct Case {
         CommandCode command;
         int x, y;
     } hides[] = {{SHOW_CONTROLS, 0, 0}, {TOUCH_TAP, 30, 200}};  // the key, and the menu button
     for (const Case& c : hides) {
         app.overlayShown = true;
-        SDL_SetClipRect(app.screen, nullptr);
-        SDL_FillRect(app.screen, nullptr, SDL_MapRGB(app.screen->format, 255, 0, 0));
+        fillScreenRed();
         touch(c.command, c.x, c.y);
         EXPECT_FALSE(app.overlayShown);
         for (const SDL_Rect& button : {app.overlay->prevRect, app.overlay->exitRect, app.overlay->playRect}) {
@@ -196,8 +210,30 @@ TEST_F(FrameChain, HidingTheOverlayPutsTheBackgroundBackUnderItsButtons)
         }
         EXPECT_EQ(0xFF0000, pixel(160, 35)) << "between the buttons";
     }
-    app.background = nullptr;
-    SDL_FreeSurface(background);
+}
+
+TEST_F(FrameChain, ClosingThePopupPutsTheBackgroundBackAndRedrawsUnderIt)
+{
+    useBlueBackground();
+    std::ofstream("keys") << "UP=GAME_UP\n";
+    for (CommandCode closing : {MENU_SELECT, MENU_CANCEL}) {
+        app.popup->showBindingsPopup(app.screen, app.config, PlaylistMode);  // taller than the list area
+        app.popup->cursor = 1;  // "Back"
+        app.popupActive = true;
+        app.redraw = false;
+        fillScreenRed();
+        app.command = closing;
+        testing::internal::CaptureStdout();
+        frameChain(app);
+        frameGlobalCommands(app);
+        testing::internal::GetCapturedStdout();
+        EXPECT_FALSE(app.popupActive);
+        EXPECT_TRUE(app.redraw) << "command " << closing;
+        const SDL_Rect border = app.popup->borderRect;
+        EXPECT_EQ(0x0000FF, pixel(border.x, border.y)) << "command " << closing;
+        EXPECT_EQ(0x0000FF, pixel(border.x + border.w - 1, border.y + border.h - 1)) << "command " << closing;
+        EXPECT_EQ(0xFF0000, pixel(border.x - 1, border.y)) << "command " << closing;
+    }
 }
 
 TEST_F(FrameChain, TheOverlayDrawsOnTopWhenForcedAndTheKeyboardIsHidden)
