@@ -50,6 +50,12 @@ SeekButton::SeekButton(const std::string& name)
 {
 }
 
+SeekButton::~SeekButton()
+{
+    if (font != nullptr)
+        TTF_CloseFont(font);
+}
+
 void SeekButton::init(Config* config)
 {
     Button::init(config);

@@ -22,6 +22,10 @@ public:
     };
 
     explicit SeekButton(const std::string& name);
+    // Closes the seek font; the pictures stay, as for every button.
+    ~SeekButton();
+    SeekButton(const SeekButton&) = delete;
+    SeekButton& operator=(const SeekButton&) = delete;
 
     void init(Config* config) override;
     void updateStatus(

@@ -6,7 +6,9 @@
 #include "core/KeyBindings.h"
 #include "core/Print.h"
 #include "core/StatusPair.h"
+#include "menus/Menu.h"
 #include "mpdclient/MpdClient.h"
+#include "ui/ButtonList.h"
 #include "ui/Keyboard.h"
 #include "ui/Overlay.h"
 #include "ui/Popup.h"
@@ -20,6 +22,8 @@
 #include "views/Playlist.h"
 #include "views/StatsBar.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <string>
 
@@ -131,6 +135,29 @@ void chainPopup(App& app)
     }
 }
 
+// In its mode the menu takes the command; it may ask for its context popup.
+void chainMenu(App& app)
+{
+    if (!app.menu || app.mode != MenuMode)
+        return;
+    app.command = app.menu->processCommand(app.command, app.touchPoint);
+    if (app.command == SHOW_CONTEXT_POPUP)
+        openContextPopup(app, MenuMode);
+}
+
+// The frame's final command, given to the views.
+void chainButtonList(App& app)
+{
+    if (app.buttonList)
+        app.command = app.buttonList->processCommand(app.command, app.touchPoint);
+}
+
+// The previous frame's length for the controls that pace their draws.
+int frameLengthForDraw(const App& app)
+{
+    return static_cast<int>(std::min<std::int64_t>(app.frameLength, INT_MAX));
+}
+
 // --- the global commands ---
 
 // Rebuild of the song database, on a thread of its own.
@@ -216,6 +243,8 @@ void frameChain(App& app)
     chainKeyboard(app);
     chainOverlay(app);
     chainPopup(app);
+    chainMenu(app);
+    chainButtonList(app);
 }
 
 namespace {
@@ -352,6 +381,11 @@ void frameStatusFanOut(App& app)
 
 void frameDrawOnTop(App& app)
 {
+    if (app.buttonList) {
+        app.buttonList->updateStatus(app.statusBlock.changed, app.statusBlock.status, app.ownChanged,
+                                     app.ownStatus);
+        app.buttonList->draw(app.frameRedraw, frameLengthForDraw(app), covered(app));
+    }
     if (app.popup && app.popupActive)
         app.popup->draw();
     // What a pane drew in this frame must be covered again.
