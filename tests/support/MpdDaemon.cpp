@@ -48,18 +48,6 @@ int countSongs(const std::string& musicDir) {
 
 }  // namespace
 
-int freeLoopbackPort() {
-  int sock = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address);
-  socklen_t length = sizeof address;
-  getsockname(sock, reinterpret_cast<sockaddr*>(&address), &length);
-  close(sock);
-  return ntohs(address.sin_port);
-}
-
 MpdDaemon::MpdDaemon(std::string musicDir) : musicDir_(fs::absolute(musicDir).string()) {
   char pattern[] = "/tmp/tarvu-mpd-XXXXXX";
   if (!mkdtemp(pattern)) throw std::runtime_error("MpdDaemon: cannot make a temporary directory");
