@@ -1,5 +1,7 @@
 #include "core/Config.h"
 
+#include "core/Print.h"
+
 #include <utf8.h>
 
 #include <cerrno>
@@ -8,7 +10,6 @@
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
-#include <iostream>
 #include <stdexcept>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -235,26 +236,26 @@ void Config::saveConfigFile() const
 
 void Config::loadLanguage(const std::string& name)
 {
-    std::cout << "lang " << name << std::endl;
+    printLine("lang " + name);
     const std::string path = "languages/" + name;
     std::ifstream input(path);
     if (!input)
-        std::cout << "Could not open " << path << std::endl;
+        printLine("Could not open " + path);
 
     std::string line;
     if (!std::getline(input, line)) {
-        std::cout << "empty lang file" << std::endl;
+        printLine("empty lang file");
         return;
     }
     if (line.size() > 2 && startsWith(line, "\xEF\xBB\xBF"))
-        std::cout << "There is a byte order mark at the beginning of the file\n";
+        printLine("There is a byte order mark at the beginning of the file");
 
     int lineNumber = 1;
     do {
         std::string::size_type invalid = firstInvalidUtf8(line);
         if (invalid != line.size()) {
-            std::cout << "Invalid UTF-8 encoding detected at line " << lineNumber << "\n";
-            std::cout << "This part is fine: " << line.substr(0, invalid) << "\n";
+            printLine("Invalid UTF-8 encoding detected at line " + std::to_string(lineNumber));
+            printLine("This part is fine: " + line.substr(0, invalid));
         }
         if (line.find('=') != std::string::npos) {
             std::string key;
@@ -264,5 +265,4 @@ void Config::loadLanguage(const std::string& name)
         }
         ++lineNumber;
     } while (std::getline(input, line));
-    std::cout.flush();
 }

@@ -223,22 +223,33 @@ TEST_F(AppRun, LockWithEqualClocksOnlyTogglesTheBacklight)
     EXPECT_FALSE(app.hardware->backlightOff);
 }
 
-TEST_F(AppRun, LockWithALockedClockPausesAroundTheChange)
+struct LockCase {
+    const char* status;
+    Lines sent;
+};
+
+class LockRun : public AppRun, public ::testing::WithParamInterface<LockCase> {};
+
+TEST_P(LockRun, ALockedClockPausesAroundTheChangeOnlyWhilePlaying)
 {
-    fake.reply("status", kStatusStopped);
+    fake.reply("status", GetParam().status);
     layOut();
     setSetting("cpuSpeedLocked", "100");
     startApp();
     settle();
     testing::internal::CaptureStdout();
-    EXPECT_EQ(frameWith(LOCK), (Lines{"pause \"1\"", "pause \"0\""}));
+    EXPECT_EQ(frameWith(LOCK), GetParam().sent);
     EXPECT_TRUE(app.hardware->backlightOff);
-    EXPECT_EQ(app.hardware->register16(0x910), 0x2004);  // 100 MHz
-    EXPECT_EQ(frameWith(LOCK), (Lines{"pause \"1\"", "pause \"0\""}));
-    EXPECT_EQ(app.hardware->register16(0x910), 0x4904);  // back to 200 MHz
+    EXPECT_EQ(app.hardware->register16(0x910), 0x2004); // 100 MHz
+    EXPECT_EQ(frameWith(LOCK), GetParam().sent);
+    EXPECT_EQ(app.hardware->register16(0x910), 0x4904); // back to 200 MHz
     std::string output = testing::internal::GetCapturedStdout();
     EXPECT_NE(output.find("setting clock to 100\n"), std::string::npos);
 }
+
+INSTANTIATE_TEST_SUITE_P(ByState, LockRun,
+    ::testing::Values(LockCase {kStatusPlaying, {"pause \"1\"", "pause \"0\""}}, LockCase {kStatusPaused, {}},
+        LockCase {kStatusStopped, {}}));
 
 TEST_F(AppRun, WithoutADaemonOnlyTheLocalPartsRun)
 {
