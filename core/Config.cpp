@@ -1,14 +1,12 @@
 #include "core/Config.h"
 
+#include "core/FileReplace.h"
 #include "core/Print.h"
 
 #include <utf8.h>
 
-#include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <fstream>
 #include <stdexcept>
 #include <sys/stat.h>
@@ -17,9 +15,6 @@
 namespace {
 
 const char* const settingsFile = "tarvu.conf";
-// Written whole and then renamed over the settings file, so a failed save
-// never leaves a truncated "tarvu.conf".
-const char* const settingsTempFile = "tarvu.conf.tmp";
 
 bool pathExists(const std::string& path)
 {
@@ -36,23 +31,6 @@ bool isSavedKey(const std::string& key)
 {
     return !startsWith(key, "sk_") && !startsWith(key, "LANG") && !startsWith(key, "BIND")
         && key != "realSkin";
-}
-
-bool writeAll(int fd, const std::string& text)
-{
-    const char* data = text.data();
-    std::size_t left = text.size();
-    while (left > 0) {
-        ssize_t written = write(fd, data, left);
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        data += written;
-        left -= static_cast<std::size_t>(written);
-    }
-    return true;
 }
 
 } // namespace
@@ -101,7 +79,7 @@ void Config::splitLine(const std::string& line, std::string& key, std::string& v
 
 void Config::trim(std::string& text)
 {
-    const char* blanks = " \t\n";
+    const char* blanks = " \t\n\r"; // "\r": files saved with Windows line ends
     std::string::size_type first = text.find_first_not_of(blanks);
     if (first == std::string::npos) {
         text.clear();
@@ -135,6 +113,9 @@ void Config::init()
     readLines(settings);
 
     std::string skinName = getItem("skin");
+    // Without it the skin path would be "skins//skin.conf": name what is missing instead.
+    if (skinName.empty())
+        throw std::runtime_error(std::string("CONFIG: no \"skin\" setting in config file: ") + settingsFile);
     std::ifstream skin("skins/" + skinName + "/skin.conf");
     if (!skin)
         throw std::runtime_error("CONFIG: Unable to open skin config file: " + skinName + "/skin.conf");
@@ -222,15 +203,10 @@ void Config::saveConfigFile() const
         text += item.first + "=" + value + "\n";
     }
 
-    int fd = open(settingsTempFile, O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (fd < 0)
+    // Written whole and then renamed over the settings file, so a failed save
+    // never leaves a truncated "tarvu.conf".
+    if (!replaceFile(settingsFile, text))
         throw std::runtime_error(failure);
-    bool written = writeAll(fd, text) && fsync(fd) == 0;
-    written = (close(fd) == 0) && written;
-    if (!written || rename(settingsTempFile, settingsFile) != 0) {
-        unlink(settingsTempFile);
-        throw std::runtime_error(failure);
-    }
     sync();
 }
 
