@@ -15,6 +15,9 @@
 namespace {
 
 const char* const settingsFile = "tarvu.conf";
+// Written whole and then renamed over the settings file, so a failed save
+// never leaves a truncated "tarvu.conf".
+const char* const settingsTempFile = "tarvu.conf.tmp";
 
 bool pathExists(const std::string& path)
 {
@@ -203,9 +206,7 @@ void Config::saveConfigFile() const
         text += item.first + "=" + value + "\n";
     }
 
-    // Written whole and then renamed over the settings file, so a failed save
-    // never leaves a truncated "tarvu.conf".
-    if (!replaceFile(settingsFile, text))
+    if (!replaceFile(settingsFile, settingsTempFile, text))
         throw std::runtime_error(failure);
     sync();
 }

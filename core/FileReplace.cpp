@@ -1,8 +1,6 @@
 #include "core/FileReplace.h"
 
 #include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -27,22 +25,44 @@ bool writeAll(int fd, const std::string& text)
 
 } // namespace
 
-bool replaceFile(const std::string& path, const std::string& text, std::string* why)
+bool readWholeFile(const std::string& path, std::string& text)
 {
-    const std::string temporary = path + ".tmp";
+    text.clear();
+    int fd = open(path.c_str(), O_RDONLY);
+    if (fd < 0)
+        return false;
+    char buffer[4096];
+    for (;;) {
+        ssize_t got = read(fd, buffer, sizeof buffer);
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            int why = errno;
+            close(fd);
+            errno = why;
+            return false;
+        }
+        if (got == 0)
+            break;
+        text.append(buffer, static_cast<std::size_t>(got));
+    }
+    close(fd);
+    return true;
+}
+
+bool replaceFile(const std::string& target, const std::string& temporary, const std::string& text)
+{
     int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    bool done = fd >= 0;
-    if (done) {
-        done = writeAll(fd, text) && fsync(fd) == 0;
-        done = close(fd) == 0 && done;
-        done = done && std::rename(temporary.c_str(), path.c_str()) == 0;
-    }
-    if (!done) {
-        int error = errno;
-        if (fd >= 0)
-            unlink(temporary.c_str());
-        if (why)
-            *why = std::strerror(error);
-    }
-    return done;
+    if (fd < 0)
+        return false;
+    bool written = writeAll(fd, text) && fsync(fd) == 0;
+    int why = errno;
+    written = (close(fd) == 0) && written;
+    if (written && rename(temporary.c_str(), target.c_str()) == 0)
+        return true;
+    if (written)
+        why = errno;
+    unlink(temporary.c_str());
+    errno = why;
+    return false;
 }

@@ -1,10 +1,15 @@
 #pragma once
 
+// Whole-file reading and replacing for the files the program rewrites
+// ("tarvu.conf", "mpd.conf"): a failed write never leaves a part-written file.
+
 #include <string>
 
-// Replaces a file's whole content safely: the text goes to a temporary file
-// beside it (the name and ".tmp"), every write checked, flushed to the
-// storage, then renamed over the file. On any failure the old file stays as
-// it was, the temporary file is removed, and `why` (when given) holds the
-// system's reason.
-bool replaceFile(const std::string& path, const std::string& text, std::string* why = nullptr);
+// Reads the whole file into text. False when it cannot be opened or read
+// (errno tells why: ENOENT for a file that does not exist).
+bool readWholeFile(const std::string& path, std::string& text);
+
+// Writes text into `temporary`, flushes it to the storage and renames it over
+// `target`. On any failure the temporary file is removed, `target` is left as
+// it was and false is returned, with errno telling why.
+bool replaceFile(const std::string& target, const std::string& temporary, const std::string& text);

@@ -4,6 +4,9 @@
 #include "core/FileReplace.h"
 #include "core/Print.h"
 
+#include <cerrno>
+#include <cstring>
+
 const char* const kSessionStateFile = ".tarvState";
 
 SessionState readSessionState(const std::string& fileName)
@@ -22,9 +25,8 @@ bool writeSessionState(const std::string& fileName, const SessionState& state)
 {
     std::string text = "mode=" + std::to_string(state.mode) + "\n" + "vol=" + std::to_string(state.volumeStep)
         + "\n" + "playing=" + std::to_string(state.playing) + "\n";
-    std::string why;
-    if (replaceFile(fileName, text, &why))
+    if (replaceFile(fileName, fileName + ".tmp", text))
         return true;
-    printLine("unable to write " + fileName + ": " + why);
+    printLine("unable to write " + fileName + ": " + std::strerror(errno));
     return false;
 }
