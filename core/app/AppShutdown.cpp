@@ -2,6 +2,7 @@
 
 #include "core/SessionState.h"
 #include "mpdclient/MpdClient.h"
+#include "views/ArtBlock.h"
 #include "views/DbUpdateThread.h"
 
 #include <cstdio>
@@ -52,6 +53,8 @@ void saveSessionAndStopDaemon(App& app)
 void stopThreads(App& app)
 {
     app.statusBlock.quit = true;
+    if (app.artBlock)
+        app.artBlock->quit = true;
     stopDbUpdate(app.dbUpdate);
     // A thread still waiting for the first frame must see quit, not wait on.
     app.statusBlock.ready = true;

@@ -3,6 +3,7 @@
 #include "menus/Menu.h"
 #include "menus/PlayerSettings.h"
 #include "views/Browser.h"
+#include "views/FullPlaying.h"
 #include "views/Playlist.h"
 
 #include <SDL.h>
@@ -101,6 +102,23 @@ void playlistDraw(App& app)
     app.playlist->draw(app.frameRedraw, frameLengthForDraw(app), covered(app));
 }
 
+// --- the full-screen player (mode 2) ---
+
+bool fullPlayingBuilt(const App& app)
+{
+    return app.fullPlaying != nullptr;
+}
+
+int fullPlayingHandle(App& app)
+{
+    return app.fullPlaying->processCommand(app.command, app.touchPoint, holdTime(app));
+}
+
+void fullPlayingDraw(App& app)
+{
+    app.fullPlaying->draw(app.frameRedraw, frameLengthForDraw(app), covered(app));
+}
+
 // --- the menu (mode 5): it took the command in the chain ---
 
 bool menuBuilt(const App& app)
@@ -159,7 +177,7 @@ void settingsDraw(App& app)
 const ViewRow viewTable[] = {
     {BrowserMode, browserBuilt, browserHandle, listViewResult, browserDraw},
     {PlaylistMode, playlistBuilt, playlistHandle, contextPopupResult, playlistDraw},
-    {FullPlayingMode, nullptr, nullptr, nullptr, nullptr},
+    {FullPlayingMode, fullPlayingBuilt, fullPlayingHandle, contextPopupResult, fullPlayingDraw},
     {PLBrowserMode, nullptr, nullptr, nullptr, nullptr},
     {BookmarksMode, nullptr, nullptr, nullptr, nullptr},
     {MenuMode, menuBuilt, nullptr, nullptr, menuDraw},
