@@ -35,7 +35,8 @@ public:
     void loadLanguage(const std::string& name);
 
     // The line rules every key=value file shares: split at the first "="
-    // (a line without one is both key and value), both sides trimmed.
+    // (a line without one is both key and value), both sides trimmed of
+    // blanks, tabs, newlines and carriage returns.
     static void splitLine(const std::string& line, std::string& key, std::string& value);
     // Every line of a key=value file, empty lines and "#" comments skipped,
     // split by splitLine and handed to `take` in order.

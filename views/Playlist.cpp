@@ -1,6 +1,7 @@
 #include "views/Playlist.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -122,15 +123,18 @@ int Playlist::queueSong(int from)
         lastQueued = blockEnd - 1;
         return songCount() - 1;
     }
-    int target = (blockEnd != -1 ? blockEnd : nowPlaying) + 1;
+    // In 64 bits: the daemon's "song" may be as large as an int holds.
+    long long target = static_cast<long long>(blockEnd != -1 ? blockEnd : nowPlaying) + 1;
+    if (target > INT_MAX)
+        return -1;
     if (from < nowPlaying) {
         // Taking the song out first moves the playing song and the block up
         // by one, so the place just behind them is one lower.
         --target;
         --nowPlaying;
     }
-    lastQueued = target;
-    return target;
+    lastQueued = static_cast<int>(target);
+    return lastQueued;
 }
 
 void Playlist::setSavedName(const std::string& name)
@@ -448,13 +452,15 @@ void Playlist::togglePause()
 }
 
 // The daemon refuses a negative time, so a step back near the start of the
-// song goes to its start.
+// song goes to its start; a time past what an int holds is not sent.
 void Playlist::seekBy(int seconds)
 {
-    const int target = std::max(0, elapsed + seconds);
+    const long long target = std::max(0LL, static_cast<long long>(elapsed) + seconds);
+    if (target > INT_MAX)
+        return;
     if (nowPlaying >= 0)
-        sendAndFinish(conn, reqSeek, nowPlaying, target);
-    elapsed = target;
+        sendAndFinish(conn, reqSeek, nowPlaying, static_cast<int>(target));
+    elapsed = static_cast<int>(target);
 }
 
 void Playlist::moveInPlaylist()

@@ -88,6 +88,18 @@ void stepRandomRepeat(App& app)
     refreshOwnStatus(app);
 }
 
+namespace {
+
+// The daemon's state as the frame last learnt it: main's own status of this
+// frame, else the latest poll; 0 when neither was read.
+int latestPlayState(const App& app)
+{
+    const MpdStatus* status = app.ownStatus ? app.ownStatus : app.statusBlock.status;
+    return status ? status->state : 0;
+}
+
+} // namespace
+
 void lockDevice(App& app)
 {
     if (!app.hardware)
@@ -100,10 +112,16 @@ void lockDevice(App& app)
     int lockedSpeed = app.config->getItemAsNum("cpuSpeedLocked");
     if (speed == lockedSpeed)
         return;
-    reqPause(app.conn(), 1);
-    linkFinish(app.conn());
-    usleep(500);
+    // Playback pauses only around the change; a daemon that was not playing stays as it was.
+    bool playing = latestPlayState(app) == PlayStatePlay;
+    if (playing) {
+        reqPause(app.conn(), 1);
+        linkFinish(app.conn());
+        usleep(500);
+    }
     app.hardware->setClock(static_cast<unsigned int>(app.hardware->backlightOff ? lockedSpeed : speed));
-    reqPause(app.conn(), 0);
-    linkFinish(app.conn());
+    if (playing) {
+        reqPause(app.conn(), 0);
+        linkFinish(app.conn());
+    }
 }

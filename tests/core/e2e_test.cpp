@@ -162,4 +162,34 @@ TEST(EndToEnd, TermLeavesCleanlyAndTheDaemonPlays)
     EXPECT_EQ(launch("missing.conf"), 2);
 }
 
+// A daemon that hangs (stopped with SIGSTOP) costs the program one time-out;
+// after that SIGTERM ends it within two seconds.
+TEST(EndToEnd, TermLeavesQuicklyWhileTheDaemonHangs)
+{
+    std::string music = MpdDaemon::testLibraryDir();
+    TempRunDir dir;
+    int port = freePort();
+    std::string layout = std::string(TARVU_SOURCE_DIR) + "/scripts/layout '" + dir.path + "' --port "
+        + std::to_string(port) + " --music '" + music + "' >/dev/null && sed -i 's|^timeout=.*|timeout=1|' '"
+        + dir.path + "/tarvu.conf'";
+    ASSERT_EQ(std::system(layout.c_str()), 0);
+
+    ProgramRun run(dir.path);
+    run.start();
+    ASSERT_TRUE(waitFor([&] { return run.output().find("away we go") != std::string::npos; }, 30000))
+        << run.output();
+    pid_t daemon = run.daemonPid();
+    ASSERT_TRUE(processAlive(daemon));
+    ASSERT_EQ(kill(daemon, SIGSTOP), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500)); // the status poll's one time-out
+
+    auto start = Clock::now();
+    int status = run.stop(2000);
+    auto leaving = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
+    kill(daemon, SIGCONT);
+    EXPECT_EQ(status, 0) << run.output();
+    EXPECT_LT(leaving.count(), 2000);
+    EXPECT_NE(run.output().find("Exited cleanly\n"), std::string::npos) << run.output();
+}
+
 } // namespace

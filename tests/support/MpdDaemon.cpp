@@ -204,6 +204,21 @@ void MpdDaemon::makeLibrary(const std::string& dir, const std::string& options) 
   if (status != 0) throw std::runtime_error("make-library failed: " + command);
 }
 
+void MpdDaemon::makeTitledFlac(const std::string& path, const std::string& title) {
+  fs::create_directories(fs::path(path).parent_path());
+  std::string wav = path + ".wav";
+  std::string titleFile = path + ".title";
+  std::ofstream(titleFile, std::ios::binary) << title;  // no newline: the tag is the file's bytes
+  std::string command = "sox -q -n -r 8000 -c 1 -b 16 " + shellQuote(wav) + " trim 0 1" +
+                        " && flac -s -f -o " + shellQuote(path) + " " + shellQuote(wav) +
+                        " && metaflac " + shellQuote("--set-tag-from-file=TITLE=" + titleFile) + " " +
+                        shellQuote(path);
+  int status = std::system(command.c_str());
+  fs::remove(wav);
+  fs::remove(titleFile);
+  if (status != 0) throw std::runtime_error("cannot make a FLAC file: " + command);
+}
+
 std::string MpdDaemon::testLibraryDir() {
   static const std::string dir = [] {
     std::string path = std::string(TARVU_BINARY_DIR) + "/test-library";
