@@ -20,6 +20,7 @@
 
 #include "mpdclient/MpdClient.h"
 #include "support/ChildProcess.h"
+#include "support/RunLayout.h"
 
 namespace fs = std::filesystem;
 

@@ -6,6 +6,9 @@
 #include "views/Playlist.h"
 #include "views/SongDb.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -21,6 +24,19 @@ std::string makeScratchDir(const std::string& prefix)
     if (mkdtemp(pattern.data()) == nullptr)
         throw std::runtime_error("cannot make a directory " + pattern);
     return pattern;
+}
+
+int freeLoopbackPort()
+{
+    int sock = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    socklen_t length = sizeof address;
+    getsockname(sock, reinterpret_cast<sockaddr*>(&address), &length);
+    close(sock);
+    return ntohs(address.sin_port);
 }
 
 bool layOutRunDir(const std::string& dir, int port, const std::string& musicDir)

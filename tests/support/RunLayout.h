@@ -11,6 +11,9 @@
 // A new directory /tmp/PREFIX-XXXXXX (mkdtemp); throws when it cannot be made.
 std::string makeScratchDir(const std::string& prefix);
 
+// A port of 127.0.0.1 that nothing listens on just now.
+int freeLoopbackPort();
+
 // scripts/layout DIR --port P --music MUSIC; false when the script failed.
 bool layOutRunDir(const std::string& dir, int port, const std::string& musicDir);
 
