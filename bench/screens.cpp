@@ -11,7 +11,9 @@
 //   --peak-memory  for scripts/measure-memory: a 20,000-song library and
 //                  song database, a 10,000-entry queue, every screen shown
 //                  once, a 1000x1000 cover in the full-screen player and the
-//                  all-songs list open; prints the peak resident size.
+//                  all-songs list open; the program runs in a fresh process
+//                  of this benchmark (--peak-memory-in DIR), which prints its
+//                  peak resident size.
 //
 // The frame clock is the program's own seam: it moves only when a frame
 // sleeps, so every frame is one frame budget long and nothing waits.
@@ -28,6 +30,7 @@
 #include <SDL.h>
 #include <valgrind/callgrind.h>
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -180,41 +183,51 @@ void addCover(const std::string& runDir, const LibrarySong& song, int size)
         throw std::runtime_error("cannot set albumArtRoot");
 }
 
+constexpr int kMemoryLibrarySongs = 20000;
+constexpr int kMemoryQueueEntries = 10000;
+
+// The program's part of the memory run, in a process of its own (so that
+// none of the preparation counts in its peak), in the prepared run directory.
+int showEveryScreenAndReportPeak(const char* runDir)
+{
+    if (chdir(runDir) != 0)
+        throw std::runtime_error(std::string("cannot enter ") + runDir);
+    App app;
+    std::int64_t now = 0;
+    useBudgetClock(app, now);
+    if (startUp(app) != 0)
+        throw std::runtime_error("start-up failed");
+    settle(app, kMemoryQueueEntries);
+    for (UiMode mode : kModes)
+        showMode(app, mode);
+    // Last the library's all-songs list, which stays open.
+    showMode(app, BrowserMode);
+    const int exitStatus = openAllSongsAndReportPeak(app, kMemoryQueueEntries, kMemoryLibrarySongs);
+    leave(app);
+    return exitStatus;
+}
+
 int runPeakMemory()
 {
-    constexpr int kLibrarySongs = 20000;
-    constexpr int kQueueEntries = 10000;
-    MpdDaemon daemon(generatedLibrary(kLibrarySongs));
+    MpdDaemon daemon(generatedLibrary(kMemoryLibrarySongs));
     const std::string runDir = layOutFor(daemon, "mode=1\nvol=10\nplaying=1\n");
     {
-        // Gone before the program starts: the measurement's own lists
-        // would otherwise count in its peak.
         const std::vector<LibrarySong> songs = MpdDaemon::librarySongs(daemon.musicDir());
         addCover(runDir, songs.front(), 1000);
-        fillQueue(daemon.port(), songs, kQueueEntries);
+        fillQueue(daemon.port(), songs, kMemoryQueueEntries);
     }
     fillSongDbInChild(daemon.port(), runDir + "/songdb");
     DaemonView(daemon.port()).send([](MpdConnection* conn) { reqPlay(conn, 0); });
-    if (chdir(runDir.c_str()) != 0)
-        throw std::runtime_error("cannot enter " + runDir);
 
-    int exitStatus = 1;
-    {
-        App app;
-        std::int64_t now = 0;
-        useBudgetClock(app, now);
-        if (startUp(app) != 0)
-            throw std::runtime_error("start-up failed");
-        settle(app, kQueueEntries);
-        for (UiMode mode : kModes)
-            showMode(app, mode);
-        // Last the library's all-songs list, which stays open.
-        showMode(app, BrowserMode);
-        exitStatus = openAllSongsAndReportPeak(app, kQueueEntries, kLibrarySongs);
-        leave(app);
+    const pid_t child = fork();
+    if (child == 0) {
+        execl("/proc/self/exe", "bench_screens", "--peak-memory-in", runDir.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
     }
+    int status = 0;
+    waitpid(child, &status, 0);
     std::filesystem::remove_all(runDir);
-    return exitStatus;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
 }
 
 } // namespace
@@ -226,6 +239,8 @@ int main(int argc, char** argv)
             return runFrames();
         if (std::strcmp(argv[i], "--peak-memory") == 0)
             return runPeakMemory();
+        if (std::strcmp(argv[i], "--peak-memory-in") == 0 && i + 1 < argc)
+            return showEveryScreenAndReportPeak(argv[i + 1]);
     }
     std::fprintf(stderr, "usage: bench_screens --frames | --peak-memory\n");
     return 2;
