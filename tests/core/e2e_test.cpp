@@ -168,7 +168,7 @@ TEST(EndToEnd, TermLeavesQuicklyWhileTheDaemonHangs)
 {
     std::string music = MpdDaemon::testLibraryDir();
     TempRunDir dir;
-    int port = freePort();
+    int port = freeLoopbackPort();
     std::string layout = std::string(TARVU_SOURCE_DIR) + "/scripts/layout '" + dir.path + "' --port "
         + std::to_string(port) + " --music '" + music + "' >/dev/null && sed -i 's|^timeout=.*|timeout=1|' '"
         + dir.path + "/tarvu.conf'";
