@@ -138,6 +138,25 @@ int Playlist::queueSong(int from)
     return target;
 }
 
+int Playlist::playNow(const std::string& path, int& id)
+{
+    id = -1;
+    if (conn == nullptr)
+        return -1;
+    const bool queueWasEmpty = songCount() == 0;
+    id = reqAddId(conn, path.c_str());
+    linkFinish(conn);
+    if (id == -1)
+        return -1;
+    int target = 0;
+    if (!queueWasEmpty) {
+        target = nowPlaying + 1;
+        sendAndFinish(conn, reqMoveId, id, target);
+    }
+    sendAndFinish(conn, reqPlay, target);
+    return target;
+}
+
 void Playlist::setSavedName(const std::string& name)
 {
     std::cout << "pl name " << name << std::endl;
