@@ -6,6 +6,7 @@
 #include "core/KeyBindings.h"
 #include "core/StatusPair.h"
 #include "mpdclient/MpdClient.h"
+#include "ui/ButtonList.h"
 #include "ui/Keyboard.h"
 #include "ui/Popup.h"
 #include "views/Browser.h"
@@ -13,6 +14,8 @@
 #include "views/DbUpdateThread.h"
 #include "views/Playlist.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstdio>
 
 // Every step checks its object's pointer: a run may go on without it.
@@ -89,6 +92,19 @@ void chainPopup(App& app)
         app.redraw = true;
         app.popupActive = false;
     }
+}
+
+// The frame's final command, given to the views.
+void chainButtonList(App& app)
+{
+    if (app.buttonList)
+        app.command = app.buttonList->processCommand(app.command, app.touchPoint);
+}
+
+// The previous frame's length for the controls that pace their draws.
+int frameLengthForDraw(const App& app)
+{
+    return static_cast<int>(std::min<std::int64_t>(app.frameLength, INT_MAX));
 }
 
 // --- the global commands ---
@@ -175,6 +191,7 @@ void frameChain(App& app)
 {
     chainKeyboard(app);
     chainPopup(app);
+    chainButtonList(app);
 }
 
 namespace {
@@ -287,6 +304,11 @@ void frameStatusFanOut(App& app)
 
 void frameDrawOnTop(App& app)
 {
+    if (app.buttonList) {
+        app.buttonList->updateStatus(app.statusBlock.changed, app.statusBlock.status, app.ownChanged,
+                                     app.ownStatus);
+        app.buttonList->draw(app.frameRedraw, frameLengthForDraw(app), covered(app));
+    }
     if (app.popup && app.popupActive)
         app.popup->draw();
     if (app.keyboard && app.keyboardShown)

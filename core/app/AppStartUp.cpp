@@ -6,6 +6,7 @@
 #include "core/KeyBindings.h"
 #include "core/SessionState.h"
 #include "mpdclient/MpdClient.h"
+#include "ui/ButtonList.h"
 #include "ui/Keyboard.h"
 #include "ui/Popup.h"
 #include "views/Browser.h"
@@ -144,6 +145,8 @@ void buildObjects(App& app)
     app.browser = app.make<Browser>(app.conn(), app.screen, app.background, app.mainFont, &app.mainRect,
                                     app.config, app.rowHeight, app.rows, app.songDb, app.keyboard,
                                     app.playlist);
+    app.buttonList = app.make<ButtonList>(app.conn(), app.statusBlock.mutex, app.screen, app.background,
+                                          app.config, app.volumeTable);
     // After the Overlay, the ButtonList and Bookmarks; a missing "keys" file throws here.
     app.keyBindings = app.make<KeyBindings>();
 }
