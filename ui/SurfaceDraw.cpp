@@ -20,6 +20,17 @@ void clipTo(SDL_Surface* dst, SDL_Rect area)
         SDL_SetClipRect(dst, &area);
 }
 
+void restoreArea(SDL_Surface* bg, SDL_Surface* dst, SDL_Rect area)
+{
+    if (dst == nullptr)
+        return;
+    SDL_SetClipRect(dst, &area);
+    if (bg != nullptr) {
+        SDL_Rect target = area;
+        SDL_BlitSurface(bg, &area, dst, &target);
+    }
+}
+
 void fillArea(SDL_Surface* dst, SDL_Rect area, SDL_Color color)
 {
     if (dst == nullptr)

@@ -25,6 +25,9 @@ void blitAt(SDL_Surface* src, SDL_Surface* dst, int x, int y);
 // Restricts later drawing on dst to area.
 void clipTo(SDL_Surface* dst, SDL_Rect area);
 
+// Restricts later drawing on dst to area and copies that area of bg there.
+void restoreArea(SDL_Surface* bg, SDL_Surface* dst, SDL_Rect area);
+
 // Fills area of dst with an opaque colour.
 void fillArea(SDL_Surface* dst, SDL_Rect area, SDL_Color color);
 

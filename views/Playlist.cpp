@@ -16,6 +16,7 @@
 #include "ui/Popup.h"
 #include "ui/SurfaceDraw.h"
 #include "ui/TextRender.h"
+#include "views/FileType.h"
 
 namespace {
 
@@ -96,16 +97,10 @@ std::string Playlist::fileTypeLabel(int position) const
 // Case-sensitive on purpose: the labels name what the extension says.
 std::string Playlist::fileTypeLabelOf(const std::string& file)
 {
-    const std::string::size_type dot = file.rfind('.');
-    const std::string extension = dot == std::string::npos ? file : file.substr(dot + 1);
-    if (extension == "mp3")
-        return " MP3";
-    if (extension == "ogg")
-        return " OGG";
-    if (extension == "mp4" || extension == "m4p" || extension == "m4a")
-        return " AAC";
-    if (extension == "flac")
-        return "FLAC";
+    const std::string extension = extensionOf(file);
+    const std::string known = knownFileTypeLabel(extension);
+    if (!known.empty())
+        return known;
     if (extension.size() == 2)
         return "  " + extension;
     if (extension.size() == 3)
