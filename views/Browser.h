@@ -147,7 +147,6 @@ private:
     static int topMenuRowOf(int whichView, int otherwise);
 
     // Commands.
-    int translateTouch(int command, const int touchPoint[2], int& result);
     bool cursorSongPath(std::string& songPath) const;
     void playPause();
     void appendToPlaylist();
