@@ -148,7 +148,6 @@ private:
 
     // Commands.
     bool cursorSongPath(std::string& songPath) const;
-    void playPause();
     void appendToPlaylist();
     int playNow();
     void queueSelected();

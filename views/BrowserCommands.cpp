@@ -6,6 +6,7 @@
 #include "core/UiMode.h"
 #include "mpdclient/MpdClient.h"
 #include "ui/Keyboard.h"
+#include "views/PlayPause.h"
 #include "views/Playlist.h"
 #include "views/SongDb.h"
 
@@ -27,7 +28,7 @@ int Browser::processCommand(int command, const int touchPoint[2])
 
     switch (command) {
     case LIB_PLAY_PAUSE:
-        playPause();
+        togglePlayPause(conn, playerState);
         break;
     case LIB_ADD_TO_PL:
         appendToPlaylist();
@@ -93,21 +94,6 @@ bool Browser::cursorSongPath(std::string& songPath) const
         return false;
     songPath = songPaths[index];
     return true;
-}
-
-void Browser::playPause()
-{
-    if (conn == nullptr)
-        return;
-    if (playerState == PlayStatePause) {
-        playerState = PlayStatePlay;
-        reqPause(conn, 0);
-        linkFinish(conn);
-    } else if (playerState == PlayStatePlay) {
-        playerState = PlayStatePause;
-        reqPause(conn, 1);
-        linkFinish(conn);
-    }
 }
 
 void Browser::appendToPlaylist()

@@ -11,6 +11,7 @@
 #include "ui/Keyboard.h"
 #include "ui/SurfaceDraw.h"
 #include "ui/TextRender.h"
+#include "views/PlayPause.h"
 #include "views/Playlist.h"
 
 namespace {
@@ -119,7 +120,7 @@ int PLBrowser::processCommand(int command, int mode, const int touchPoint[2])
 
     switch (command) {
     case PLBROWSE_PLAY_PAUSE:
-        playPause();
+        togglePlayPause(conn, playerState);
         break;
     case PLBROWSE_APPEND:
         if (conn != nullptr && takeCursorRow() && selectedType == StoredPlaylistRow) {
@@ -197,21 +198,6 @@ int PLBrowser::select(int mode)
         return PlaylistMode;
     default:
         return mode;
-    }
-}
-
-void PLBrowser::playPause()
-{
-    if (conn == nullptr)
-        return;
-    if (playerState == PlayStatePause) {
-        playerState = PlayStatePlay;
-        reqPause(conn, 0);
-        linkFinish(conn);
-    } else if (playerState == PlayStatePlay) {
-        playerState = PlayStatePause;
-        reqPause(conn, 1);
-        linkFinish(conn);
     }
 }
 

@@ -63,5 +63,4 @@ private:
     // The name the daemon knows the stored playlist of a row by.
     std::string storedName(const std::string& rowText) const;
     int select(int mode);
-    void playPause();
 };

@@ -16,6 +16,7 @@
 #include "ui/Popup.h"
 #include "ui/SurfaceDraw.h"
 #include "ui/TextRender.h"
+#include "views/PlayPause.h"
 #include "views/FileType.h"
 
 namespace {
@@ -457,13 +458,7 @@ void Playlist::playOrPause()
 
 void Playlist::togglePause()
 {
-    if (playerState == PlayStatePause) {
-        sendAndFinish(conn, reqPause, 0);
-        playerState = PlayStatePlay;
-    } else if (playerState == PlayStatePlay) {
-        sendAndFinish(conn, reqPause, 1);
-        playerState = PlayStatePause;
-    }
+    togglePlayPause(conn, playerState);
 }
 
 // The daemon refuses a negative time, so a step back near the start of the

@@ -9,9 +9,11 @@
 #include "ui/ButtonList.h"
 #include "ui/Keyboard.h"
 #include "ui/Popup.h"
+#include "views/Bookmarks.h"
 #include "views/Browser.h"
 #include "views/DbUpdateBlock.h"
 #include "views/DbUpdateThread.h"
+#include "views/PLBrowser.h"
 #include "views/Playlist.h"
 
 #include <algorithm>
@@ -264,6 +266,10 @@ void frameGlobalCommands(App& app)
     case LOCK:
         lockDevice(app);
         break;
+    case BOOKMARK_NAME_DONE:
+        if (app.bookmarks)
+            app.bookmarks->createBookmark();
+        break;
     case PL_RND:
         toggleRandom(app);
         break;
@@ -300,6 +306,10 @@ void frameStatusFanOut(App& app)
         app.playlist->updateStatus(polled, polledStatus, app.ownChanged, app.ownStatus);
     if (app.browser)
         app.browser->updateStatus(polled, polledStatus, app.dbUpdate != nullptr && app.dbUpdate->busy);
+    if (app.plBrowser)
+        app.plBrowser->updateStatus(polled, polledStatus);
+    if (app.bookmarks)
+        app.bookmarks->updateStatus(polled, polledStatus);
 }
 
 void frameDrawOnTop(App& app)

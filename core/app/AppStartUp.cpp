@@ -9,8 +9,10 @@
 #include "ui/ButtonList.h"
 #include "ui/Keyboard.h"
 #include "ui/Popup.h"
+#include "views/Bookmarks.h"
 #include "views/Browser.h"
 #include "views/DbUpdateBlock.h"
+#include "views/PLBrowser.h"
 #include "views/Playlist.h"
 #include "views/SongDb.h"
 
@@ -145,8 +147,13 @@ void buildObjects(App& app)
     app.browser = app.make<Browser>(app.conn(), app.screen, app.background, app.mainFont, &app.mainRect,
                                     app.config, app.rowHeight, app.rows, app.songDb, app.keyboard,
                                     app.playlist);
+    app.plBrowser = app.make<PLBrowser>(app.conn(), app.screen, app.background, app.mainFont, &app.mainRect,
+                                        app.config, app.rowHeight, app.rows, app.playlist, app.keyboard);
     app.buttonList = app.make<ButtonList>(app.conn(), app.statusBlock.mutex, app.screen, app.background,
                                           app.config, app.volumeTable);
+    app.bookmarks = app.make<Bookmarks>(app.conn(), app.screen, app.background, app.mainFont, &app.mainRect,
+                                        app.rowHeight, app.rows, app.playlist, app.config, app.statsBar,
+                                        app.buttonList, app.classicStatsBar, app.keyboard);
     // After the Overlay, the ButtonList and Bookmarks; a missing "keys" file throws here.
     app.keyBindings = app.make<KeyBindings>();
 }

@@ -1,6 +1,8 @@
 #include "core/app/FrameSteps.h"
 
+#include "views/Bookmarks.h"
 #include "views/Browser.h"
+#include "views/PLBrowser.h"
 #include "views/Playlist.h"
 
 #include <SDL.h>
@@ -99,12 +101,46 @@ void playlistDraw(App& app)
     app.playlist->draw(app.frameRedraw, frameLengthForDraw(app), covered(app));
 }
 
+// --- the stored playlists (mode 3) ---
+
+bool plBrowserBuilt(const App& app)
+{
+    return app.plBrowser != nullptr;
+}
+
+int plBrowserHandle(App& app)
+{
+    return app.plBrowser->processCommand(app.command, PLBrowserMode, app.touchPoint);
+}
+
+void plBrowserDraw(App& app)
+{
+    app.plBrowser->draw(app.frameRedraw, frameLengthForDraw(app), covered(app));
+}
+
+// --- the bookmarks (mode 4) ---
+
+bool bookmarksBuilt(const App& app)
+{
+    return app.bookmarks != nullptr;
+}
+
+int bookmarksHandle(App& app)
+{
+    return app.bookmarks->processCommand(app.command, app.touchPoint);
+}
+
+void bookmarksDraw(App& app)
+{
+    app.bookmarks->draw(app.frameRedraw, frameLengthForDraw(app), covered(app));
+}
+
 const ViewRow viewTable[] = {
     {BrowserMode, browserBuilt, browserHandle, listViewResult, browserDraw},
     {PlaylistMode, playlistBuilt, playlistHandle, contextPopupResult, playlistDraw},
     {FullPlayingMode, nullptr, nullptr, nullptr, nullptr},
-    {PLBrowserMode, nullptr, nullptr, nullptr, nullptr},
-    {BookmarksMode, nullptr, nullptr, nullptr, nullptr},
+    {PLBrowserMode, plBrowserBuilt, plBrowserHandle, listViewResult, plBrowserDraw},
+    {BookmarksMode, bookmarksBuilt, bookmarksHandle, listViewResult, bookmarksDraw},
     {MenuMode, nullptr, nullptr, nullptr, nullptr},
     {PlayerSettingsMode, nullptr, nullptr, nullptr, nullptr},
 };

@@ -12,6 +12,7 @@
 #include "core/Config.h"
 #include "core/UiMode.h"
 #include "mpdclient/MpdClient.h"
+#include "support/DaemonQueue.h"
 #include "support/MpdDaemon.h"
 #include "support/UiTestFixture.h"
 #include "ui/Keyboard.h"
@@ -165,28 +166,9 @@ protected:
         return names;
     }
 
-    std::vector<std::string> queueFiles()
-    {
-        std::vector<std::string> files;
-        reqPlaylistInfo(conn, -1);
-        while (MpdEntity* entity = linkNextEntity(conn)) {
-            if (entity->kind == EntitySong)
-                files.push_back(entity->song->file);
-            entityFree(entity);
-        }
-        linkFinish(conn);
-        return files;
-    }
+    std::vector<std::string> queueFiles() { return daemonQueueFiles(conn); }
 
-    int daemonState()
-    {
-        reqStatus(conn);
-        MpdStatus* status = linkReadStatus(conn);
-        linkFinish(conn);
-        const int state = status != nullptr ? status->state : -1;
-        statusFree(status);
-        return state;
-    }
+    int daemonState() { return daemonStatus(conn).state; }
 
     std::vector<std::string> paths(const std::vector<int>& songs) const
     {
