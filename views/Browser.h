@@ -149,7 +149,6 @@ private:
     // Commands.
     int translateTouch(int command, const int touchPoint[2], int& result);
     bool cursorSongPath(std::string& songPath) const;
-    void playPause();
     void appendToPlaylist();
     int playNow();
     void queueSelected();

@@ -9,12 +9,6 @@
 #include "views/Playlist.h"
 #include "views/SongDb.h"
 
-namespace {
-
-constexpr int kTouchStrip = 40;  // width of the paging strip, height of each paging zone
-
-}  // namespace
-
 int Browser::processCommand(int command, const int touchPoint[2])
 {
     if (command < 1)
@@ -30,7 +24,9 @@ int Browser::processCommand(int command, const int touchPoint[2])
 
     switch (command) {
     case LIB_PLAY_PAUSE:
-        playPause();
+        // Without a connection the known state stays as it is.
+        if (conn != nullptr)
+            togglePause();
         break;
     case LIB_ADD_TO_PL:
         appendToPlaylist();
@@ -132,28 +128,12 @@ bool Browser::cursorSongPath(std::string& songPath) const
     return true;
 }
 
-void Browser::playPause()
-{
-    if (conn == nullptr)
-        return;
-    if (playerState == PlayStatePause) {
-        playerState = PlayStatePlay;
-        reqPause(conn, 0);
-        linkFinish(conn);
-    } else if (playerState == PlayStatePlay) {
-        playerState = PlayStatePause;
-        reqPause(conn, 1);
-        linkFinish(conn);
-    }
-}
-
 void Browser::appendToPlaylist()
 {
     if (selectedType == SongRow) {
         std::string songPath;
         if (conn != nullptr && cursorSongPath(songPath)) {
-            reqAdd(conn, songPath.c_str());
-            linkFinish(conn);
+            sendAndFinish(conn, reqAdd, songPath.c_str());
         }
     } else if (selectedType == CategoryRow || selectedType == GroupRow) {
         addSelection(true);
@@ -180,11 +160,9 @@ int Browser::playNow()
     int target = 0;
     if (!queueWasEmpty) {
         target = playing + 1;
-        reqMoveId(conn, id, target);
-        linkFinish(conn);
+        sendAndFinish(conn, reqMoveId, id, target);
     }
-    reqPlay(conn, target);
-    linkFinish(conn);
+    sendAndFinish(conn, reqPlay, target);
     return PlaylistMode;
 }
 
@@ -202,8 +180,7 @@ void Browser::queueSelected()
     if (playlist != nullptr) {
         const int target = playlist->queueSong(playlist->songCount());
         if (target != -1) {
-            reqMoveId(conn, id, target);
-            linkFinish(conn);
+            sendAndFinish(conn, reqMoveId, id, target);
         }
     }
     queuedShown = true;
@@ -292,11 +269,9 @@ void Browser::addGenre(const std::string& genre, const std::string& album, bool 
 void Browser::addSongs(const Songs& songs, bool append)
 {
     if (!append) {
-        reqClear(conn);
-        linkFinish(conn);
+        sendAndFinish(conn, reqClear);
     }
     for (const auto& song : songs) {
-        reqAdd(conn, song.second.c_str());
-        linkFinish(conn);
+        sendAndFinish(conn, reqAdd, song.second.c_str());
     }
 }

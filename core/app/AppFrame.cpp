@@ -312,8 +312,7 @@ void frameFinish(App& app)
     bool resume = app.initialPlayState == PlayStatePlay
         || (app.initialPlayState == PlayStatePause && app.statePlaying != 0);
     if (app.daemonStarted && app.conn() && resume) {
-        reqPause(app.conn(), 0);
-        linkFinish(app.conn());
+        sendAndFinish(app.conn(), reqPause, 0);
     }
     app.initialPlayState = 0;
     if (app.daemonStarted)

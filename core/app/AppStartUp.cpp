@@ -91,8 +91,7 @@ void pauseDaemonForStartUp(App& app)
     app.initialPlayState = status ? status->state : 0;
     statusFree(status);
     if (app.initialPlayState == PlayStatePlay) {
-        reqPause(app.conn(), 1);
-        linkFinish(app.conn());
+        sendAndFinish(app.conn(), reqPause, 1);
     }
 }
 
@@ -155,8 +154,7 @@ int restoreSession(App& app)
     app.mode = state.mode;
     app.volumeStep = state.volumeStep;
     app.statePlaying = state.playing;
-    reqSetVol(app.conn(), app.volumeTable[app.volumeStep]);
-    linkFinish(app.conn());
+    sendAndFinish(app.conn(), reqSetVol, app.volumeTable[app.volumeStep]);
     app.statsBarVolumeFlag = true;
 
     app.statusThread = SDL_CreateThread(statusPollingThread, &app.statusBlock);
