@@ -1,11 +1,11 @@
 #include "views/Browser.h"
 
-#include <cstdio>
 #include <cstdlib>
 
 #include "core/CommandCode.h"
 #include "core/ChangeFlags.h"
 #include "core/Config.h"
+#include "core/Print.h"
 #include "core/UiMode.h"
 #include "mpdclient/MpdClient.h"
 #include "ui/SurfaceDraw.h"
@@ -148,7 +148,7 @@ void Browser::updateStatus(int changed, const MpdStatus* status, bool busy)
             mpdUpdating = status->updatingDb != 0;
             ls("");
             redraw = true;
-            std::printf("updating db %d\n", mpdUpdating ? 1 : 0);
+            printLine(std::string("updating db ") + (mpdUpdating ? "1" : "0"));
         }
     }
     if (busy != dbBusySeen) {
@@ -280,7 +280,7 @@ void Browser::navigateFolders(const std::string& name, bool back)
         restoreLevel();
         listDirectory(historyPath());
     } else {
-        std::printf("inum %d   iname   %s\n", cursor, name.c_str());
+        printLine("inum " + std::to_string(cursor) + "   iname   " + name);
         enterLevel();
         listDirectory(historyPath());
     }
@@ -432,7 +432,7 @@ void Browser::listGenres()
 // stored unknown name.
 void Browser::listArtistAlbums(const std::string& artist)
 {
-    std::printf("here%s\n", artist.c_str());
+    printLine("here" + artist);
     Rows rows{{kParentText, ParentRow}};
     if (conn != nullptr) {
         reqList(conn, ListTableAlbum, artist.c_str());

@@ -1,8 +1,7 @@
 #include "views/Browser.h"
 
-#include <cstdio>
-
 #include "core/CommandCode.h"
+#include "core/Print.h"
 #include "core/UiMode.h"
 #include "mpdclient/MpdClient.h"
 #include "ui/Keyboard.h"
@@ -152,7 +151,8 @@ int Browser::playNow()
     const bool queueWasEmpty = playlist != nullptr && playlist->songCount() == 0;
     const int playing = playlist != nullptr ? playlist->nowPlaying : nowPlaying;
     const int id = reqAddId(conn, songPath.c_str());
-    std::printf(" id    %d\n np    %d\n", id, playing);
+    printLine(" id    " + std::to_string(id));
+    printLine(" np    " + std::to_string(playing));
     linkFinish(conn);
     // Not added: moving and playing "-1" would start some other song.
     if (id == -1)
@@ -239,7 +239,7 @@ void Browser::addDirectory(const std::string& folder, bool append)
     if (conn == nullptr)
         return;
     if (!append)
-        std::printf("%s\n", folder.c_str());
+        printLine(folder);
     addSongs(songDb->songsByPathPrefix(folder), append);
 }
 

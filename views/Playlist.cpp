@@ -1,16 +1,15 @@
 #include "views/Playlist.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <iostream>
 #include <stdexcept>
 
 #include "core/ChangeFlags.h"
 #include "core/CommandCode.h"
 #include "core/Config.h"
+#include "core/Print.h"
 #include "core/StatusPair.h"
 #include "mpdclient/MpdClient.h"
 #include "ui/Popup.h"
@@ -127,7 +126,7 @@ int Playlist::queueSong(int from)
 
 void Playlist::setSavedName(const std::string& name)
 {
-    std::cout << "pl name " << name << std::endl;
+    printLine("pl name " + name);
     if (config == nullptr)
         return;
     const int next = config->getItemAsNum("nextPlaylistNum");
@@ -440,7 +439,7 @@ void Playlist::seekBy(int seconds)
 
 void Playlist::moveInPlaylist()
 {
-    std::cout << "move " << moveFrom << "   to  " << std::endl;
+    printLine("move " + std::to_string(moveFrom) + "   to  ");
     if (moveFrom < 0) {
         moveFrom = cursor;
         return;

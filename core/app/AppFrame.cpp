@@ -4,6 +4,7 @@
 #include "core/Config.h"
 #include "core/Gp2xHardware.h"
 #include "core/KeyBindings.h"
+#include "core/Print.h"
 #include "core/StatusPair.h"
 #include "mpdclient/MpdClient.h"
 #include "ui/Keyboard.h"
@@ -12,8 +13,6 @@
 #include "views/DbUpdateBlock.h"
 #include "views/DbUpdateThread.h"
 #include "views/Playlist.h"
-
-#include <cstdio>
 
 // Every step checks its object's pointer: a run may go on without it.
 
@@ -85,7 +84,7 @@ void chainPopup(App& app)
     app.command = app.popup->processCommand(app.command, app.touchPoint);
     if (app.command == MENU_SELECT) {
         app.command = app.popup->selectedAction();
-        std::printf("command = %d\n", app.command);
+        printLine("command = " + std::to_string(app.command));
         app.redraw = true;
         app.popupActive = false;
     }
@@ -204,7 +203,7 @@ bool selectMode(App& app)
         if (entry.command != app.command)
             continue;
         if (entry.line)
-            std::printf("%s\n", entry.line);
+            printLine(entry.line);
         showMode(app, entry.mode);
         return true;
     }

@@ -1,10 +1,10 @@
 #include "core/app/App.h"
 
+#include "core/Print.h"
 #include "core/SessionState.h"
 #include "mpdclient/MpdClient.h"
 #include "views/DbUpdateThread.h"
 
-#include <cstdio>
 #include <unistd.h>
 
 namespace {
@@ -67,8 +67,7 @@ int shutDown(App& app)
         linkClose(app.statusBlock.conn);
         app.statusBlock.conn = nullptr;
     }
-    std::printf("Exited cleanly\n");
-    std::fflush(stdout);
+    printLine("Exited cleanly");
     return 0;
 }
 
