@@ -1,19 +1,17 @@
 #include "ui/Scroller.h"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "core/CommandCode.h"
 #include "core/Config.h"
+#include "mpdclient/MpdClient.h"
 #include "ui/SurfaceDraw.h"
 #include "ui/TextRender.h"
 
 namespace {
 
-constexpr int kPausedState = 3;  // the daemon's play state "pause"
 constexpr int kArrowSize = 25;
 constexpr int kIconSize = 12;
-constexpr int kTouchStrip = 40;  // width of the paging strip, height of each paging zone
 
 SDL_Rect areaOf(const SDL_Rect* rect) { return rect != nullptr ? *rect : makeRect(0, 0, 0, 0); }
 
@@ -192,12 +190,7 @@ bool Scroller::takeCursorRow()
 
 void Scroller::drawUnderTitle(SDL_Surface* title, int frameTime)
 {
-    if (rect != nullptr && screen != nullptr) {
-        SDL_Rect area = *rect;
-        clipTo(screen, area);
-        if (bg != nullptr)
-            SDL_BlitSurface(bg, &area, screen, &area);
-    }
+    restoreBackground();
     blitAt(title, screen, textPos);
     const int titleHeight = 2 * skip;
     textPos.y = static_cast<Sint16>(textPos.y + titleHeight);
@@ -281,7 +274,7 @@ void Scroller::drawArrows(int rowsDrawn)
 
 void Scroller::drawPauseMarker()
 {
-    if (playerState != kPausedState || pauseImage == nullptr || screen == nullptr)
+    if (playerState != PlayStatePause || pauseImage == nullptr || screen == nullptr)
         return;
     const SDL_Rect centre = makeRect((screen->w - pauseImage->w) / 2, (screen->h - pauseImage->h) / 2,
                                      pauseImage->w, pauseImage->h);
@@ -364,7 +357,28 @@ void Scroller::loadImages()
         SDL_FreeSurface(*targets[i]);
         *targets[i] = loadPicture(skinDir + names[i]);
         if (*targets[i] == nullptr)
-            std::printf("Unable to load image: %s\n", SDL_GetError());
+            reportMissingPicture();
     }
     imagesLoaded = true;
+}
+
+void Scroller::restoreBackground()
+{
+    if (rect == nullptr || screen == nullptr)
+        return;
+    SDL_Rect area = *rect;
+    clipTo(screen, area);
+    if (bg != nullptr)
+        SDL_BlitSurface(bg, &area, screen, &area);
+}
+
+void Scroller::togglePause()
+{
+    if (playerState == PlayStatePause) {
+        sendAndFinish(conn, reqPause, 0);
+        playerState = PlayStatePlay;
+    } else if (playerState == PlayStatePlay) {
+        sendAndFinish(conn, reqPause, 1);
+        playerState = PlayStatePause;
+    }
 }

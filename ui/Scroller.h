@@ -20,6 +20,10 @@ struct MpdConnection;
 // cursor.
 class Scroller {
 public:
+    // The touch strip at a list's right edge: its width, and the height of
+    // its top and bottom parts that page.
+    static constexpr int kTouchStrip = 40;
+
     Scroller(MpdConnection* conn, SDL_Surface* screen, SDL_Surface* bg, TTF_Font* font,
              SDL_Rect* rect, Config* config, int skip, int numRows);
     // Not virtual: main owns each list as the view it is and deletes it so
@@ -64,6 +68,11 @@ public:
     // Draws rows as a label line and a value line (the settings view).
     void drawWithValues(const std::vector<std::string>& values);
     void loadImages();
+    // Draws the skin background over the list area again.
+    void restoreBackground();
+    // Play/pause by the state the view last saw: paused resumes, playing
+    // pauses (playerState follows), any other state does nothing.
+    void togglePause();
 
     MpdConnection* conn;  // kept for the subclasses; the list never uses it
     std::vector<std::pair<std::string, int> > items;  // display text, row type

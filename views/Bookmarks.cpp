@@ -20,7 +20,6 @@
 #include "ui/Keyboard.h"
 #include "ui/SurfaceDraw.h"
 #include "ui/TextRender.h"
-#include "views/PlayPause.h"
 #include "views/Playlist.h"
 #include "views/StatsBar.h"
 
@@ -231,7 +230,9 @@ int Bookmarks::runCommand(int command)
 {
     switch (command) {
     case BOOKMRK_PLAY_PAUSE:
-        togglePlayPause(conn, playerState);
+        // Without a connection the known state stays as it is.
+        if (conn != nullptr)
+            togglePause();
         break;
     case BOOKMRK_SELECT:
         if (!takeCursorRow())

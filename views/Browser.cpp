@@ -1,11 +1,11 @@
 #include "views/Browser.h"
 
-#include <cstdio>
 #include <cstdlib>
 
 #include "core/CommandCode.h"
 #include "core/ChangeFlags.h"
 #include "core/Config.h"
+#include "core/Print.h"
 #include "core/UiMode.h"
 #include "mpdclient/MpdClient.h"
 #include "ui/SurfaceDraw.h"
@@ -110,22 +110,21 @@ void Browser::initAll()
         skin = config->getItem("skin");
         drawIcons = config->getItemAsNum("drawIcons") != 0;
     }
-    const std::string skinDir = "skins/" + skin + "/";
-    auto load = [&](SDL_Surface*& target, const std::string& name, bool withFallback) {
+    // The updating notice comes from the skin alone, without a fallback.
+    freePicture(updatingImage);
+    updatingImage = loadPicture("skins/" + skin + "/updatingdb.png");
+    if (updatingImage == nullptr)
+        reportMissingPicture();
+    auto load = [&](SDL_Surface*& target, const std::string& name) {
         freePicture(target);
-        target = loadPicture(skinDir + name);
-        if (target == nullptr && withFallback)
-            target = loadPicture("skins/default/" + name);
-        if (target == nullptr)
-            std::printf("Unable to load image: %s\n", SDL_GetError());
+        target = loadSkinPicture(skin, name);
     };
-    load(updatingImage, "updatingdb.png", false);
-    load(browseIcon, "iconBrowse.png", true);
-    load(queuedImage, "queued.png", true);
-    load(appendedImage, "appended.png", true);
-    load(folderIcon, "iconFolder.png", true);
-    load(fileIcon, "iconFile.png", true);
-    load(filterIcon, "iconFilter.png", true);
+    load(browseIcon, "iconBrowse.png");
+    load(queuedImage, "queued.png");
+    load(appendedImage, "appended.png");
+    load(folderIcon, "iconFolder.png");
+    load(fileIcon, "iconFile.png");
+    load(filterIcon, "iconFilter.png");
 
     numRows = numRows - 1;
     makeRowLookup();
@@ -149,7 +148,7 @@ void Browser::updateStatus(int changed, const MpdStatus* status, bool busy)
             mpdUpdating = status->updatingDb != 0;
             ls("");
             redraw = true;
-            std::printf("updating db %d\n", mpdUpdating ? 1 : 0);
+            printLine(std::string("updating db ") + (mpdUpdating ? "1" : "0"));
         }
     }
     if (busy != dbBusySeen) {
@@ -281,7 +280,7 @@ void Browser::navigateFolders(const std::string& name, bool back)
         restoreLevel();
         listDirectory(historyPath());
     } else {
-        std::printf("inum %d   iname   %s\n", cursor, name.c_str());
+        printLine("inum " + std::to_string(cursor) + "   iname   " + name);
         enterLevel();
         listDirectory(historyPath());
     }
@@ -433,7 +432,7 @@ void Browser::listGenres()
 // stored unknown name.
 void Browser::listArtistAlbums(const std::string& artist)
 {
-    std::printf("here%s\n", artist.c_str());
+    printLine("here" + artist);
     Rows rows{{kParentText, ParentRow}};
     if (conn != nullptr) {
         reqList(conn, ListTableAlbum, artist.c_str());
@@ -559,12 +558,7 @@ void Browser::draw(bool force, int frameTime, bool covered)
         initAll();
     if (!force && !queuedShown && !appendedShown && !(redraw && !covered))
         return;
-    if (rect != nullptr && screen != nullptr) {
-        SDL_Rect area = *rect;
-        clipTo(screen, area);
-        if (bg != nullptr)
-            SDL_BlitSurface(bg, &area, screen, &area);
-    }
+    restoreBackground();
     if (drawIcons) {
         textPos.x = static_cast<Sint16>(iconRect.x + 12);
         blitAt(browseIcon, screen, iconRect);

@@ -1,12 +1,10 @@
 #include "views/Browser.h"
 
-#include <cstdio>
-
 #include "core/CommandCode.h"
+#include "core/Print.h"
 #include "core/UiMode.h"
 #include "mpdclient/MpdClient.h"
 #include "ui/Keyboard.h"
-#include "views/PlayPause.h"
 #include "views/Playlist.h"
 #include "views/SongDb.h"
 
@@ -28,7 +26,9 @@ int Browser::processCommand(int command, const int touchPoint[2])
 
     switch (command) {
     case LIB_PLAY_PAUSE:
-        togglePlayPause(conn, playerState);
+        // Without a connection the known state stays as it is.
+        if (conn != nullptr)
+            togglePause();
         break;
     case LIB_ADD_TO_PL:
         appendToPlaylist();
@@ -101,8 +101,7 @@ void Browser::appendToPlaylist()
     if (selectedType == SongRow) {
         std::string songPath;
         if (conn != nullptr && cursorSongPath(songPath)) {
-            reqAdd(conn, songPath.c_str());
-            linkFinish(conn);
+            sendAndFinish(conn, reqAdd, songPath.c_str());
         }
     } else if (selectedType == CategoryRow || selectedType == GroupRow) {
         addSelection(true);
@@ -119,7 +118,8 @@ int Browser::playNow()
         return 0;
     int id = -1;
     const int position = playlist->playNow(songPath, id);
-    std::printf(" id    %d\n np    %d\n", id, playlist->nowPlaying);
+    printLine(" id    " + std::to_string(id));
+    printLine(" np    " + std::to_string(playlist->nowPlaying));
     return position == -1 ? 0 : PlaylistMode;
 }
 
@@ -137,8 +137,7 @@ void Browser::queueSelected()
     if (playlist != nullptr) {
         const int target = playlist->queueSong(playlist->songCount());
         if (target != -1) {
-            reqMoveId(conn, id, target);
-            linkFinish(conn);
+            sendAndFinish(conn, reqMoveId, id, target);
         }
     }
     queuedShown = true;
@@ -197,7 +196,7 @@ void Browser::addDirectory(const std::string& folder, bool append)
     if (conn == nullptr)
         return;
     if (!append)
-        std::printf("%s\n", folder.c_str());
+        printLine(folder);
     addSongs(songDb->songsByPathPrefix(folder), append);
 }
 
@@ -227,11 +226,9 @@ void Browser::addGenre(const std::string& genre, const std::string& album, bool 
 void Browser::addSongs(const Songs& songs, bool append)
 {
     if (!append) {
-        reqClear(conn);
-        linkFinish(conn);
+        sendAndFinish(conn, reqClear);
     }
     for (const auto& song : songs) {
-        reqAdd(conn, song.second.c_str());
-        linkFinish(conn);
+        sendAndFinish(conn, reqAdd, song.second.c_str());
     }
 }

@@ -11,7 +11,6 @@
 #include "ui/Keyboard.h"
 #include "ui/SurfaceDraw.h"
 #include "ui/TextRender.h"
-#include "views/PlayPause.h"
 #include "views/Playlist.h"
 
 namespace {
@@ -120,7 +119,9 @@ int PLBrowser::processCommand(int command, int mode, const int touchPoint[2])
 
     switch (command) {
     case PLBROWSE_PLAY_PAUSE:
-        togglePlayPause(conn, playerState);
+        // Without a connection the known state stays as it is.
+        if (conn != nullptr)
+            togglePause();
         break;
     case PLBROWSE_APPEND:
         if (conn != nullptr && takeCursorRow() && selectedType == StoredPlaylistRow) {

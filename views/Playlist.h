@@ -133,7 +133,6 @@ private:
     int translateTouch(int command, const int xy[2], int& result);
     void runCommand(int command, long long holdTime);
     void playOrPause();
-    void togglePause();
     void seekBy(int seconds);
     void moveInPlaylist();
     void setRowText(std::string& row, const MpdSong& song) const;

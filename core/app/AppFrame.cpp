@@ -4,6 +4,7 @@
 #include "core/Config.h"
 #include "core/Gp2xHardware.h"
 #include "core/KeyBindings.h"
+#include "core/Print.h"
 #include "core/StatusPair.h"
 #include "mpdclient/MpdClient.h"
 #include "ui/ButtonList.h"
@@ -18,7 +19,6 @@
 
 #include <algorithm>
 #include <climits>
-#include <cstdio>
 
 // Every step checks its object's pointer: a run may go on without it.
 
@@ -90,7 +90,7 @@ void chainPopup(App& app)
     app.command = app.popup->processCommand(app.command, app.touchPoint);
     if (app.command == MENU_SELECT) {
         app.command = app.popup->selectedAction();
-        std::printf("command = %d\n", app.command);
+        printLine("command = " + std::to_string(app.command));
         app.redraw = true;
         app.popupActive = false;
     }
@@ -223,7 +223,7 @@ bool selectMode(App& app)
         if (entry.command != app.command)
             continue;
         if (entry.line)
-            std::printf("%s\n", entry.line);
+            printLine(entry.line);
         showMode(app, entry.mode);
         return true;
     }
@@ -344,8 +344,7 @@ void frameFinish(App& app)
     bool resume = app.initialPlayState == PlayStatePlay
         || (app.initialPlayState == PlayStatePause && app.statePlaying != 0);
     if (app.daemonStarted && app.conn() && resume) {
-        reqPause(app.conn(), 0);
-        linkFinish(app.conn());
+        sendAndFinish(app.conn(), reqPause, 0);
     }
     app.initialPlayState = 0;
     if (app.daemonStarted)

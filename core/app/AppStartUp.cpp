@@ -4,6 +4,7 @@
 #include "core/DaemonLauncher.h"
 #include "core/Gp2xHardware.h"
 #include "core/KeyBindings.h"
+#include "core/Print.h"
 #include "core/SessionState.h"
 #include "mpdclient/MpdClient.h"
 #include "ui/ButtonList.h"
@@ -18,8 +19,6 @@
 
 #include <SDL_image.h>
 
-#include <cstdio>
-#include <iostream>
 #include <stdexcept>
 #include <string>
 #include <sys/stat.h>
@@ -44,26 +43,26 @@ int startSdl(App& app)
     // thread wakes every millisecond, which alone costs an idle player over
     // 3% of a core. SDL_Delay and SDL_GetTicks work without it.
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_JOYSTICK) < 0) {
-        std::printf("Unable to init SDL: %s\n", SDL_GetError());
+        printLine(std::string("Unable to init SDL: ") + SDL_GetError());
         return 1;
     }
     int joysticks = SDL_NumJoysticks();
-    std::printf("%d joysticks were found.\n", joysticks);
+    printLine(std::to_string(joysticks) + " joysticks were found.");
     for (int index = 0; index < joysticks; ++index) {
-        std::printf("    %s\n", SDL_JoystickName(index));
+        const char* name = SDL_JoystickName(index);
+        printLine(std::string("    ") + (name != nullptr ? name : "(null)"));
         SDL_JoystickOpen(index);  // kept open until SDL_Quit
     }
     if (TTF_Init() == -1) {
-        std::printf("Unable to initialize SDL_ttf: %s \n", SDL_GetError());
+        printLine(std::string("Unable to initialize SDL_ttf: ") + SDL_GetError() + " ");
         return 1;
     }
-    std::printf("set video mode\n");
-    std::fflush(stdout);
+    printLine("set video mode");
     app.screen = SDL_SetVideoMode(app.config->getItemAsNum("sk_screen_width"),
                                   app.config->getItemAsNum("sk_screen_height"), 32,
                                   SDL_HWSURFACE | SDL_DOUBLEBUF);
     if (!app.screen) {
-        std::printf("Unable to set 320x240 video: %s\n", SDL_GetError());
+        printLine(std::string("Unable to set 320x240 video: ") + SDL_GetError());
         return 1;
     }
     SDL_ShowCursor(0);
@@ -94,8 +93,7 @@ void pauseDaemonForStartUp(App& app)
     app.initialPlayState = status ? status->state : 0;
     statusFree(status);
     if (app.initialPlayState == PlayStatePlay) {
-        reqPause(app.conn(), 1);
-        linkFinish(app.conn());
+        sendAndFinish(app.conn(), reqPause, 1);
     }
 }
 
@@ -120,7 +118,7 @@ void loadBackground(App& app)
     std::string path = "skins/" + app.config->getItem("skin") + "/bg.png";
     SDL_Surface* picture = IMG_Load(path.c_str());
     if (!picture) {
-        std::printf("Unable to load skin image: %s\n", SDL_GetError());
+        printLine(std::string("Unable to load skin image: ") + SDL_GetError());
         // Go on with a black background of the screen's size.
         SDL_PixelFormat* format = app.screen->format;
         picture = SDL_CreateRGBSurface(SDL_SWSURFACE, app.screen->w, app.screen->h,
@@ -165,13 +163,12 @@ int restoreSession(App& app)
     app.mode = state.mode;
     app.volumeStep = state.volumeStep;
     app.statePlaying = state.playing;
-    reqSetVol(app.conn(), app.volumeTable[app.volumeStep]);
-    linkFinish(app.conn());
+    sendAndFinish(app.conn(), reqSetVol, app.volumeTable[app.volumeStep]);
     app.statsBarVolumeFlag = true;
 
     app.statusThread = SDL_CreateThread(statusPollingThread, &app.statusBlock);
     if (!app.statusThread) {
-        std::printf("unable to create status thread\n");
+        printLine("unable to create status thread");
         return -1;
     }
     return 0;
@@ -188,7 +185,7 @@ void startClocks(App& app)
     app.fps = app.config->getItemAsNum("fps");
     if (app.fps <= 0)
         app.fps = 15;
-    std::printf("target fps=%d\n", app.fps);
+    printLine("target fps=" + std::to_string(app.fps));
     app.frameBudget = frameBudgetFor(app.fps);
     app.rateClockStart = app.clock.now();
 }
@@ -254,8 +251,7 @@ int startUp(App& app)
         return failed;
 
     startClocks(app);
-    std::printf("away we go\n");
-    std::fflush(stdout);
+    printLine("away we go");
 
     if (!app.pathsValid || !app.conn())
         app.mode = PlayerSettingsMode;
