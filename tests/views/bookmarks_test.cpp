@@ -20,6 +20,7 @@
 #include "support/FakeMpd.h"
 #include "support/AppTestRun.h"
 #include "support/DaemonQueue.h"
+#include "support/ListRows.h"
 #include "support/MpdDaemon.h"
 #include "support/UiTestFixture.h"
 #include "ui/ButtonList.h"
@@ -126,14 +127,6 @@ protected:
         std::ofstream(bookmarkDir + name) << content;
     }
 
-    std::vector<std::string> rowTexts() const
-    {
-        std::vector<std::string> texts;
-        for (const auto& item : view->items)
-            texts.push_back(item.first);
-        return texts;
-    }
-
     int command(int code, int x = 0, int y = 0)
     {
         const int xy[2] = {x, y};
@@ -142,10 +135,7 @@ protected:
 
     int commandOn(const std::string& text, int code)
     {
-        const std::vector<std::string> texts = rowTexts();
-        const auto found = std::find(texts.begin(), texts.end(), text);
-        EXPECT_NE(texts.end(), found) << "no row " << text;
-        view->cursor = static_cast<int>(found - texts.begin());
+        EXPECT_TRUE(pointAt(*view, text)) << "no row " << text;
         return command(code);
     }
 
@@ -158,7 +148,7 @@ protected:
         return testing::internal::GetCapturedStdout();
     }
 
-    int rowY(int row) const { return area.y + 2 * kRowHeight + row * kRowHeight + kRowHeight / 2; }
+    int rowY(int row) const { return rowMiddleY(area, kRowHeight, row); }
 
     SDL_Rect area;
     SDL_Rect pane;
@@ -240,7 +230,7 @@ TEST_F(BookmarksDaemonTest, ListsOnlyNamedBookmarkFiles)
     testing::internal::CaptureStdout();
     EXPECT_TRUE(view->draw(true, 0, false));
     EXPECT_EQ(0u, testing::internal::GetCapturedStdout().find("bookmark directory does not exist, creating\n"));
-    EXPECT_EQ(std::vector<std::string>{kCreateCaption}, rowTexts());
+    EXPECT_EQ(std::vector<std::string>{kCreateCaption}, rowTexts(*view));
     struct stat info;
     ASSERT_EQ(0, stat(bookmarkDir.c_str(), &info));
     EXPECT_EQ(0755u, info.st_mode & 0777);
@@ -248,7 +238,7 @@ TEST_F(BookmarksDaemonTest, ListsOnlyNamedBookmarkFiles)
     for (const char* name : {".hidden.bkmrk", "abc", "notes.txt", "song.bkmrk", "bkmrk", "xbkmrk", ".bkmrk"})
         writeBookmark(name, kOther + "\n1\n");
     view->ls();
-    EXPECT_EQ((std::vector<std::string>{kCreateCaption, "song"}), rowTexts());
+    EXPECT_EQ((std::vector<std::string>{kCreateCaption, "song"}), rowTexts(*view));
     EXPECT_EQ(Bookmarks::CreateRow, view->items[0].second);
     EXPECT_EQ(Bookmarks::BookmarkRow, view->items[1].second);
 }
@@ -267,7 +257,7 @@ TEST_F(BookmarksDaemonTest, CreatesFromTheCurrentSongAndTime)
     EXPECT_EQ("", create(keyboard->getText()));
     EXPECT_EQ(std::vector<std::string>{"Naïve Söng_003_25.bkmrk"}, folderNames(bookmarkDir));
     EXPECT_EQ(kTitled + "\n205\n", fileText(bookmarkDir + "Naïve Söng_003_25.bkmrk"));
-    EXPECT_EQ((std::vector<std::string>{kCreateCaption, "Naïve Söng_003_25"}), rowTexts());
+    EXPECT_EQ((std::vector<std::string>{kCreateCaption, "Naïve Söng_003_25"}), rowTexts(*view));
 
     setElapsed(7);
     create("Naïve Söng_003_25");
@@ -355,7 +345,7 @@ TEST_F(BookmarksDaemonTest, RowsActByKind)
 
     command(BOOKMRK_DEL);
     EXPECT_TRUE(folderNames(bookmarkDir).empty());
-    EXPECT_EQ(std::vector<std::string>{kCreateCaption}, rowTexts());
+    EXPECT_EQ(std::vector<std::string>{kCreateCaption}, rowTexts(*view));
     EXPECT_EQ(0, view->cursor);
     EXPECT_EQ(SHOW_CONTEXT_POPUP, command(TOUCH_HOLD, 10, rowY(0)));
 }
@@ -405,7 +395,7 @@ TEST_F(BookmarksFixture, WithoutADaemonListsButNeitherCreatesNorResumes)
     build(nullptr);
     writeBookmark("one.bkmrk", "a.flac\n12\n");
     view->draw(true, 0, false);
-    EXPECT_EQ((std::vector<std::string>{kCreateCaption, "one"}), rowTexts());
+    EXPECT_EQ((std::vector<std::string>{kCreateCaption, "one"}), rowTexts(*view));
 
     keyboard->setup(FILTER_TEXT_DONE, "untouched");
     testing::internal::CaptureStdout();

@@ -13,6 +13,7 @@
 #include "core/UiMode.h"
 #include "mpdclient/MpdClient.h"
 #include "support/DaemonQueue.h"
+#include "support/ListRows.h"
 #include "support/MpdDaemon.h"
 #include "support/UiTestFixture.h"
 #include "ui/Keyboard.h"
@@ -32,14 +33,6 @@ const char* const kSettings =
     "skin=test\nnextPlaylistNum=4\nLANG_PL=Stored playlists\nLANG_SAVE_PL=Save this playlist\n"
     "LANG_NEW_PL=New playlist\nLANG_RAND_PL=Random playlist\nLANG_ADD_ALL_SONGS=Add every song\n"
     "LANG_DEFAULT_PL_PREFIX=playlist_\n";
-
-std::vector<std::string> rowTexts(const PLBrowser& view)
-{
-    std::vector<std::string> texts;
-    for (const auto& item : view.items)
-        texts.push_back(item.first);
-    return texts;
-}
 
 std::vector<std::string> plus(std::vector<std::string> rows, const std::vector<std::string>& more)
 {
@@ -78,8 +71,7 @@ protected:
                                  playlist.get(), keyboard.get()));
     }
 
-    // The screen y of a row's middle: rows start two row heights down.
-    int rowY(int row) const { return area.y + 2 * kRowHeight + row * kRowHeight + kRowHeight / 2; }
+    int rowY(int row) const { return rowMiddleY(area, kRowHeight, row); }
 
     int command(int code, int x = 0, int y = 0)
     {
@@ -90,10 +82,7 @@ protected:
     // The command on the row with that text, without a draw in between.
     int commandOn(const std::string& text, int code)
     {
-        const std::vector<std::string> texts = rowTexts(*view);
-        const auto found = std::find(texts.begin(), texts.end(), text);
-        EXPECT_NE(texts.end(), found) << "no row " << text;
-        view->cursor = static_cast<int>(found - texts.begin());
+        EXPECT_TRUE(pointAt(*view, text)) << "no row " << text;
         return command(code);
     }
 
