@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -56,17 +55,19 @@ int leadingNumber(const std::string& text)
 // leading "." keeps it off the list, renamed into place.
 bool writeWhole(const std::string& folder, const std::string& fileName, const std::string& content)
 {
-    const std::string temporary = folder + "." + fileName + ".part";
-    {
-        std::ofstream out(temporary, std::ios::trunc);
-        out << content;
-        out.close();
-        if (!out) {
-            std::remove(temporary.c_str());
-            return false;
-        }
+    std::string temporary = folder + ".new-XXXXXX";
+    const int fd = mkstemp(&temporary[0]);
+    if (fd < 0)
+        return false;
+    size_t written = 0;
+    while (written < content.size()) {
+        const ssize_t step = write(fd, content.data() + written, content.size() - written);
+        if (step <= 0)
+            break;
+        written += static_cast<size_t>(step);
     }
-    if (std::rename(temporary.c_str(), (folder + fileName).c_str()) != 0) {
+    const bool whole = written == content.size() && fchmod(fd, 0644) == 0;
+    if (close(fd) != 0 || !whole || std::rename(temporary.c_str(), (folder + fileName).c_str()) != 0) {
         std::remove(temporary.c_str());
         return false;
     }
