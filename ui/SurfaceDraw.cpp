@@ -26,11 +26,9 @@ void restoreArea(SDL_Surface* bg, SDL_Surface* dst, SDL_Rect area)
 {
     if (dst == nullptr)
         return;
-    SDL_SetClipRect(dst, &area);
-    if (bg != nullptr) {
-        SDL_Rect target = area;
-        SDL_BlitSurface(bg, &area, dst, &target);
-    }
+    clipTo(dst, area);
+    if (bg != nullptr)
+        SDL_BlitSurface(bg, &area, dst, &area);
 }
 
 void fillArea(SDL_Surface* dst, SDL_Rect area, SDL_Color color)

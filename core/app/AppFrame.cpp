@@ -6,6 +6,7 @@
 #include "core/KeyBindings.h"
 #include "core/Print.h"
 #include "core/StatusPair.h"
+#include "menus/Menu.h"
 #include "mpdclient/MpdClient.h"
 #include "ui/ButtonList.h"
 #include "ui/Keyboard.h"
@@ -94,6 +95,16 @@ void chainPopup(App& app)
         app.redraw = true;
         app.popupActive = false;
     }
+}
+
+// In its mode the menu takes the command; it may ask for its context popup.
+void chainMenu(App& app)
+{
+    if (!app.menu || app.mode != MenuMode)
+        return;
+    app.command = app.menu->processCommand(app.command, app.touchPoint);
+    if (app.command == SHOW_CONTEXT_POPUP)
+        openContextPopup(app, MenuMode);
 }
 
 // The frame's final command, given to the views.
@@ -193,6 +204,7 @@ void frameChain(App& app)
 {
     chainKeyboard(app);
     chainPopup(app);
+    chainMenu(app);
     chainButtonList(app);
 }
 
