@@ -15,6 +15,7 @@
 namespace {
 
 constexpr int kPassPauseMs = 500;
+constexpr int kQuitCheckMs = 50;  // the pause is sliced so that shutdown need not wait it out
 const char* const kDefaultArt = "default.jpg";
 
 // The names tried beside the song, in order; the song's own name with "jpg"
@@ -138,7 +139,9 @@ int artLoadingThread(void* data)
     ArtBlock& block = *static_cast<ArtBlock*>(data);
     while (!block.quit.load(std::memory_order_acquire)) {
         artLoadingPass(block);
-        SDL_Delay(kPassPauseMs);
+        for (int waited = 0; waited < kPassPauseMs && !block.quit.load(std::memory_order_acquire);
+             waited += kQuitCheckMs)
+            SDL_Delay(kQuitCheckMs);
     }
     printLine("End art-loading thread");
     return 0;

@@ -98,6 +98,8 @@ bool NowPlaying::draw(bool redraw, std::int64_t frameMicroseconds, bool covered)
             line1Text = caption;
             line1.surface.reset();
             line1.renderTried = false;
+            line1.fixed = false;
+            dirty = true;
         }
     }
 
@@ -151,11 +153,11 @@ void NowPlaying::advance(Line& line, const std::string& text, TTF_Font* font, in
 void NowPlaying::scrollStep(Line& line, const std::string& text, TTF_Font* font)
 {
     restore(line);
-    if (text.empty())
-        return;
-    if (!line.surface && !line.renderTried)
+    if (!text.empty() && !line.surface && !line.renderTried)
         renderLine(line, text, font);
-    SDL_Surface* surface = line.surface.get();
+    // An empty line, or one without a surface, has nothing to move: it stands
+    // like a text that fits.
+    SDL_Surface* surface = text.empty() ? nullptr : line.surface.get();
     const int hidden = surface != nullptr ? surface->w - line.area.w : 0;
     if (hidden <= 0) {
         line.fixed = true;

@@ -54,7 +54,7 @@ public:
     };
     static Pacing pacingFor(std::int64_t frameMicroseconds, int framesPerStep);
 
-    const Line& line(int index) const { return index == 1 ? line1 : line2; }
+    const Line& line(int index) const { return index == 0 ? line1 : line2; }  // 0: line 1
     const std::string& firstLineText() const { return line1Text; }
 
 private:

@@ -131,6 +131,7 @@ struct App {
     CommandCode command = -1;  // the first frame carries -1
     bool redraw = true;        // force a full redraw in the next frame
     bool frameRedraw = false;  // this frame's redraw flag
+    bool redrawOnTop = false;  // a pane drew this frame: the keyboard or overlay draws again on top
     bool random = false;       // main's copy of the daemon's modes
     bool repeat = false;
     bool popupActive = false;

@@ -11,12 +11,16 @@
 #include "ui/ButtonList.h"
 #include "ui/Keyboard.h"
 #include "ui/Popup.h"
+#include "views/ArtBlock.h"
 #include "views/Bookmarks.h"
 #include "views/Browser.h"
 #include "views/DbUpdateBlock.h"
 #include "views/DbUpdateThread.h"
+#include "views/FullPlaying.h"
+#include "views/NowPlaying.h"
 #include "views/PLBrowser.h"
 #include "views/Playlist.h"
+#include "views/StatsBar.h"
 
 #include <algorithm>
 #include <climits>
@@ -316,8 +320,21 @@ void frameStatusFanOut(App& app)
     // Playlist first: the panes and views read song titles from it.
     if (app.playlist)
         app.playlist->updateStatus(polled, polledStatus, app.ownChanged, app.ownStatus);
+    // The panes draw at once, before the view.
+    if (app.nowPlaying) {
+        app.nowPlaying->updateStatus(polled, polledStatus, app.ownChanged, app.ownStatus);
+        app.nowPlaying->draw(app.frameRedraw, app.frameLength, covered(app));
+    }
+    if (app.statsBar && app.classicStatsBar) {
+        app.statsBar->updateStatus(polled, polledStatus, app.ownChanged, app.ownStatus);
+        // It redraws whole at every call: what stands on top must be drawn again.
+        if (app.statsBar->draw(app.frameRedraw, app.measuredRate))
+            app.redrawOnTop = true;
+    }
     if (app.browser)
         app.browser->updateStatus(polled, polledStatus, app.dbUpdate != nullptr && app.dbUpdate->busy);
+    if (app.fullPlaying)
+        app.fullPlaying->updateStatus(polled, polledStatus, app.ownChanged, app.ownStatus);
     if (app.plBrowser)
         app.plBrowser->updateStatus(polled, polledStatus);
     if (app.bookmarks)
@@ -334,7 +351,7 @@ void frameDrawOnTop(App& app)
     if (app.popup && app.popupActive)
         app.popup->draw();
     if (app.keyboard && app.keyboardShown)
-        app.redraw = app.keyboard->draw(app.frameRedraw);
+        app.redraw = app.keyboard->draw(app.frameRedraw || app.redrawOnTop);
     else
         app.redraw = false;
 }
@@ -347,8 +364,11 @@ void frameFinish(App& app)
         statusFree(app.ownStatus);
         app.ownStatus = nullptr;
     }
+    app.redrawOnTop = false;
     if (app.quit) {
         app.statusBlock.quit = true;
+        if (app.artBlock)
+            app.artBlock->quit = true;
         stopDbUpdate(app.dbUpdate);  // a rebuild waiting for the daemon gives up
     }
     // A daemon paused by start-up, or found paused while the state file

@@ -12,12 +12,18 @@
 #include "ui/ButtonList.h"
 #include "ui/Keyboard.h"
 #include "ui/Popup.h"
+#include "views/AlbumArt.h"
+#include "views/ArtBlock.h"
+#include "views/ArtLoading.h"
 #include "views/Bookmarks.h"
 #include "views/Browser.h"
 #include "views/DbUpdateBlock.h"
+#include "views/FullPlaying.h"
+#include "views/NowPlaying.h"
 #include "views/PLBrowser.h"
 #include "views/Playlist.h"
 #include "views/SongDb.h"
+#include "views/StatsBar.h"
 
 #include <SDL_image.h>
 
@@ -151,6 +157,10 @@ void buildObjects(App& app)
                               app.rowHeight, app.rows, app.songDb, app.keyboard, app.playlist);
     app.plBrowser = app.make<PLBrowser>(app.conn(), app.screen, app.background, app.mainFont, &app.mainRect,
                                         app.config, app.rowHeight, app.rows, app.playlist, app.keyboard);
+    app.nowPlaying = app.make<NowPlaying>(app.conn(), app.screen, app.background, app.config,
+                                          &app.nowPlayingRect, app.playlist);
+    app.statsBar = app.make<StatsBar>(app.screen, app.background, app.config, &app.statsRect,
+                                      &app.statsBarVolumeFlag, app.playlist, app.volumeTable);
     app.buttonList = app.make<ButtonList>(app.conn(), app.statusBlock.mutex, app.screen, app.background,
                                           app.config, app.volumeTable);
     app.bookmarks = app.make<Bookmarks>(app.conn(), app.screen, app.background, app.mainFont, &app.mainRect,
@@ -182,8 +192,20 @@ int restoreSession(App& app)
 }
 
 // The album-art thread and the objects built after it.
-int startArtAndLateObjects(App&)
+int startArtAndLateObjects(App& app)
 {
+    app.artBlock = app.make<ArtBlock>(app.config->getItemAsNum("sk_full_art_width"),
+                                      app.config->getItemAsNum("sk_full_art_height"));
+    app.artThread = SDL_CreateThread(artLoadingThread, app.artBlock);
+    if (!app.artThread) {
+        printLine("unable to create album art thread");
+        return -1;
+    }
+    app.albumArt = app.make<AlbumArt>(app.conn(), app.screen, app.background, app.config, &app.artRect,
+                                      app.artBlock);
+    app.fullPlaying = app.make<FullPlaying>(app.conn(), app.screen, app.background, app.mainFont,
+                                            &app.mainRect, app.config, app.rowHeight, app.rows,
+                                            app.keyboard, app.artBlock);
     return 0;
 }
 

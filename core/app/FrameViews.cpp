@@ -4,6 +4,7 @@
 #include "menus/PlayerSettings.h"
 #include "views/Bookmarks.h"
 #include "views/Browser.h"
+#include "views/FullPlaying.h"
 #include "views/PLBrowser.h"
 #include "views/Playlist.h"
 
@@ -103,6 +104,23 @@ void playlistDraw(App& app)
     app.playlist->draw(app.frameRedraw, frameLengthForDraw(app), covered(app));
 }
 
+// --- the full-screen player (mode 2) ---
+
+bool fullPlayingBuilt(const App& app)
+{
+    return app.fullPlaying != nullptr;
+}
+
+int fullPlayingHandle(App& app)
+{
+    return app.fullPlaying->processCommand(app.command, app.touchPoint, holdTime(app));
+}
+
+void fullPlayingDraw(App& app)
+{
+    app.fullPlaying->draw(app.frameRedraw, frameLengthForDraw(app), covered(app));
+}
+
 // --- the stored playlists (mode 3) ---
 
 bool plBrowserBuilt(const App& app)
@@ -195,7 +213,7 @@ void settingsDraw(App& app)
 const ViewRow viewTable[] = {
     {BrowserMode, browserBuilt, browserHandle, listViewResult, browserDraw},
     {PlaylistMode, playlistBuilt, playlistHandle, contextPopupResult, playlistDraw},
-    {FullPlayingMode, nullptr, nullptr, nullptr, nullptr},
+    {FullPlayingMode, fullPlayingBuilt, fullPlayingHandle, contextPopupResult, fullPlayingDraw},
     {PLBrowserMode, plBrowserBuilt, plBrowserHandle, listViewResult, plBrowserDraw},
     {BookmarksMode, bookmarksBuilt, bookmarksHandle, listViewResult, bookmarksDraw},
     {MenuMode, menuBuilt, nullptr, nullptr, menuDraw},
