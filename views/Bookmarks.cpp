@@ -294,8 +294,7 @@ int Bookmarks::resume()
         printLine("unable to resume bookmark: " + std::string(conn->errorText));
         return BookmarksMode;
     }
-    reqSeek(conn, position, seconds);
-    linkFinish(conn);
+    sendAndFinish(conn, reqSeek, position, seconds);
     return PlaylistMode;
 }
 

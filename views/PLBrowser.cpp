@@ -125,8 +125,7 @@ int PLBrowser::processCommand(int command, int mode, const int touchPoint[2])
         break;
     case PLBROWSE_APPEND:
         if (conn != nullptr && takeCursorRow() && selectedType == StoredPlaylistRow) {
-            reqLoad(conn, storedName(selectedText).c_str());
-            linkFinish(conn);
+            sendAndFinish(conn, reqLoad, storedName(selectedText).c_str());
             result = PlaylistMode;
         }
         break;
@@ -137,16 +136,14 @@ int PLBrowser::processCommand(int command, int mode, const int touchPoint[2])
     case PLBROWSE_DEL:
         // Only a stored playlist: a fixed row's caption may name one too.
         if (conn != nullptr && takeCursorRow() && selectedType == StoredPlaylistRow) {
-            reqRm(conn, storedName(selectedText).c_str());
-            linkFinish(conn);
+            sendAndFinish(conn, reqRm, storedName(selectedText).c_str());
             refresh();
         }
         break;
     case PLBROWSE_NAME_DONE:
         if (conn != nullptr && keyboard != nullptr) {
             const std::string name = keyboard->getText();
-            reqSave(conn, name.c_str());
-            linkFinish(conn);
+            sendAndFinish(conn, reqSave, name.c_str());
             refresh();
             if (playlist != nullptr)
                 playlist->setSavedName(name);
@@ -164,23 +161,18 @@ int PLBrowser::select(int mode)
     switch (selectedType) {
     case StoredPlaylistRow: {
         const std::string name = storedName(selectedText);
-        reqClear(conn);
-        linkFinish(conn);
-        reqLoad(conn, name.c_str());
-        linkFinish(conn);
-        reqPlay(conn, 0);
-        linkFinish(conn);
+        sendAndFinish(conn, reqClear);
+        sendAndFinish(conn, reqLoad, name.c_str());
+        sendAndFinish(conn, reqPlay, 0);
         if (playlist != nullptr)
             playlist->setName(name);
         return PlaylistMode;
     }
     case NewPlaylistRow:
-        reqClear(conn);
-        linkFinish(conn);
+        sendAndFinish(conn, reqClear);
         return mode;
     case RandomPlaylistRow:
-        reqClear(conn);
-        linkFinish(conn);
+        sendAndFinish(conn, reqClear);
         if (playlist != nullptr)
             playlist->makeRandomPlaylist();
         return PlaylistMode;
@@ -192,10 +184,8 @@ int PLBrowser::select(int mode)
                             std::to_string(config != nullptr ? config->getItemAsNum("nextPlaylistNum") : 0));
         return KEYBOARD_SHOWN;
     case AddAllSongsRow:
-        reqClear(conn);
-        linkFinish(conn);
-        reqAdd(conn, "/");
-        linkFinish(conn);
+        sendAndFinish(conn, reqClear);
+        sendAndFinish(conn, reqAdd, "/");
         return PlaylistMode;
     default:
         return mode;
