@@ -10,7 +10,9 @@
 #include "mpdclient/MpdClient.h"
 #include "ui/ButtonList.h"
 #include "ui/Keyboard.h"
+#include "ui/Overlay.h"
 #include "ui/Popup.h"
+#include "ui/SurfaceDraw.h"
 #include "views/ArtBlock.h"
 #include "views/Bookmarks.h"
 #include "views/Browser.h"
@@ -24,6 +26,8 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdio>
+#include <string>
 
 // Every step checks its object's pointer: a run may go on without it.
 
@@ -88,6 +92,39 @@ void chainKeyboard(App& app)
     }
 }
 
+// The popup may stand over the gaps between the views and panes, which
+// redraw only their own areas: its place gets the skin background back, and
+// everything under it is drawn again.
+void closePopup(App& app)
+{
+    if (app.popupActive && app.popup)
+        restoreArea(app.background, app.screen, app.popup->borderRect);
+    app.popupActive = false;
+    app.redraw = true;
+}
+
+void hideOverlay(App& app)
+{
+    app.overlayShown = false;
+    app.overlay->erase(app.background);
+}
+
+// Always asked: while hidden it still turns a tap on its click areas into
+// the command that shows it.
+void chainOverlay(App& app)
+{
+    if (!app.overlay)
+        return;
+    CommandCode result = app.overlay->translateTouch(app.command, app.touchPoint, app.overlayShown, app.mode);
+    if (app.overlayShown) {
+        if (result == SHOW_MENU)
+            hideOverlay(app);
+        if (result != app.command)
+            app.redraw = true;
+    }
+    app.command = result;
+}
+
 void chainPopup(App& app)
 {
     if (!app.popup || !app.popupActive)
@@ -96,8 +133,7 @@ void chainPopup(App& app)
     if (app.command == MENU_SELECT) {
         app.command = app.popup->selectedAction();
         printLine("command = " + std::to_string(app.command));
-        app.redraw = true;
-        app.popupActive = false;
+        closePopup(app);
     }
 }
 
@@ -151,10 +187,10 @@ std::int64_t holdTime(const App& app)
     return app.keyBindings ? app.keyBindings->holdTime() : 0;
 }
 
-// The context popup's rows come from the menus' filler; until it is part of
-// the program a request opens nothing.
-void openContextPopup(App&, UiMode)
+void openContextPopup(App& app, UiMode forMode)
 {
+    if (app.popup)
+        app.popupActive = app.popup->showContextPopup(app.screen, app.config, forMode) != 0;
 }
 
 bool frameInput(App& app)
@@ -207,6 +243,7 @@ bool frameInput(App& app)
 void frameChain(App& app)
 {
     chainKeyboard(app);
+    chainOverlay(app);
     chainPopup(app);
     chainMenu(app);
     chainButtonList(app);
@@ -267,7 +304,7 @@ void frameGlobalCommands(App& app)
             startDbUpdate(app);
         break;
     case MENU_CANCEL:
-        app.popupActive = false;
+        closePopup(app);
         break;
     case TOGGLE_MODE:
         app.mode = app.mode + 1;
@@ -277,7 +314,7 @@ void frameGlobalCommands(App& app)
         break;
     case DETACH_CLIENT:
         app.quit = true;
-        app.popupActive = false;
+        closePopup(app);
         break;
     case LOCK:
         lockDevice(app);
@@ -298,11 +335,22 @@ void frameGlobalCommands(App& app)
     case EXIT_AND_KILL:
         app.quit = true;
         app.killAtExit = true;
-        app.popupActive = false;
+        closePopup(app);
         break;
     case SHOW_CONTROLS:
-        app.overlayShown = !app.overlayShown;
-        app.redraw = true;
+        // Without an overlay to draw, a shown flag would only keep the
+        // views covered.
+        if (app.overlay) {
+            if (app.overlayShown)
+                hideOverlay(app);
+            else
+                app.overlayShown = true;
+            app.redraw = true;
+        }
+        break;
+    case MENU_HELP:
+        if (app.popup)
+            app.popupActive = app.popup->showBindingsPopup(app.screen, app.config, app.mode) != 0;
         break;
     default:
         break;
@@ -350,10 +398,15 @@ void frameDrawOnTop(App& app)
     }
     if (app.popup && app.popupActive)
         app.popup->draw();
-    if (app.keyboard && app.keyboardShown)
-        app.redraw = app.keyboard->draw(app.frameRedraw || app.redrawOnTop);
-    else
+    // What a pane drew in this frame must be covered again.
+    const bool forceOnTop = app.frameRedraw || app.redrawOnTop;
+    if (app.keyboard && app.keyboardShown) {
+        app.redraw = app.keyboard->draw(forceOnTop);
+    } else {
+        if (app.overlay && app.overlayShown)
+            app.overlay->draw(forceOnTop);
         app.redraw = false;
+    }
 }
 
 void frameFinish(App& app)

@@ -11,6 +11,7 @@
 #include "mpdclient/MpdClient.h"
 #include "ui/ButtonList.h"
 #include "ui/Keyboard.h"
+#include "ui/Overlay.h"
 #include "ui/Popup.h"
 #include "views/AlbumArt.h"
 #include "views/ArtBlock.h"
@@ -161,6 +162,7 @@ void buildObjects(App& app)
                                           &app.nowPlayingRect, app.playlist);
     app.statsBar = app.make<StatsBar>(app.screen, app.background, app.config, &app.statsRect,
                                       &app.statsBarVolumeFlag, app.playlist, app.volumeTable);
+    app.overlay = app.make<Overlay>(app.conn(), app.screen, app.config, &app.fullScreenRect, app.playlist);
     app.buttonList = app.make<ButtonList>(app.conn(), app.statusBlock.mutex, app.screen, app.background,
                                           app.config, app.volumeTable);
     app.bookmarks = app.make<Bookmarks>(app.conn(), app.screen, app.background, app.mainFont, &app.mainRect,

@@ -5,14 +5,12 @@
 #include "support/MpdDaemon.h"
 
 #include "support/CoreTestDirs.h"
+#include "support/RunLayout.h"
 
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
 #include <csignal>
 #include <fcntl.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <sys/wait.h>
 
 #include <chrono>
@@ -23,20 +21,6 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-int freePort()
-{
-    int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = 0;
-    bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    socklen_t length = sizeof address;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    close(fd);
-    return ntohs(address.sin_port);
-}
 
 bool waitFor(const std::function<bool()>& condition, int timeoutMs)
 {
@@ -125,10 +109,8 @@ TEST(EndToEnd, TermLeavesCleanlyAndTheDaemonPlays)
 {
     std::string music = MpdDaemon::testLibraryDir();
     TempRunDir dir;
-    int port = freePort();
-    std::string layout = std::string(TARVU_SOURCE_DIR) + "/scripts/layout '" + dir.path + "' --port "
-        + std::to_string(port) + " --music '" + music + "' >/dev/null";
-    ASSERT_EQ(std::system(layout.c_str()), 0);
+    int port = freeLoopbackPort();
+    ASSERT_TRUE(layOutRunDir(dir.path, port, music));
 
     ProgramRun run(dir.path);
     run.start();

@@ -19,13 +19,14 @@
 #include <thread>
 
 #include "mpdclient/MpdClient.h"
+#include "support/ChildProcess.h"
+#include "support/RunLayout.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
 
 std::string shellQuote(const std::string& text) {
   std::string quoted = "'";
@@ -46,21 +47,7 @@ int countSongs(const std::string& musicDir) {
   return count;
 }
 
-void sleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
-
 }  // namespace
-
-int freeLoopbackPort() {
-  int sock = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address);
-  socklen_t length = sizeof address;
-  getsockname(sock, reinterpret_cast<sockaddr*>(&address), &length);
-  close(sock);
-  return ntohs(address.sin_port);
-}
 
 MpdDaemon::MpdDaemon(std::string musicDir) : musicDir_(fs::absolute(musicDir).string()) {
   char pattern[] = "/tmp/tarvu-mpd-XXXXXX";
