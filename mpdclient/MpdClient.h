@@ -6,3 +6,4 @@
 #include "mpdclient/MpdRecords.h"
 #include "mpdclient/MpdRequests.h"
 #include "mpdclient/MpdSearch.h"
+#include "mpdclient/SendAndFinish.h"

@@ -176,9 +176,7 @@ void Keyboard::loadImages()
                                  "curmediumKey.png", "largeKey.png", "curlargeKey.png"};
     for (size_t i = 0; i < 7; ++i) {
         SDL_FreeSurface(*targets[i]);
-        *targets[i] = loadPicture("keyboards/" + chosen + "/" + names[i]);
-        if (*targets[i] == nullptr)
-            *targets[i] = loadPicture(std::string("keyboards/default/") + names[i]);
+        *targets[i] = loadWithDefault("keyboards/", chosen, names[i]);
     }
     buildLayout();
     initialised = true;

@@ -1,16 +1,15 @@
 #include "ui/Scroller.h"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "core/CommandCode.h"
 #include "core/Config.h"
+#include "mpdclient/MpdClient.h"
 #include "ui/SurfaceDraw.h"
 #include "ui/TextRender.h"
 
 namespace {
 
-constexpr int kPausedState = 3;  // the daemon's play state "pause"
 constexpr int kArrowSize = 25;
 constexpr int kIconSize = 12;
 
@@ -141,6 +140,69 @@ int Scroller::processCommand(const int& command)
     }
 }
 
+Scroller::TouchTarget Scroller::touchTarget(int x, int y, int& row) const
+{
+    if (rect == nullptr || y <= rect->y || y >= rect->y + rect->h)
+        return TouchNothing;
+    if (x < rect->w - kTouchStrip) {
+        if (y >= static_cast<int>(rowLookup.size()))
+            return TouchNothing;
+        row = top + rowLookup[y];
+        return TouchRow;
+    }
+    if (x > rect->w - kTouchStrip) {
+        if (y < rect->y + kTouchStrip)
+            return TouchPageUp;
+        if (y > rect->y + rect->h - kTouchStrip)
+            return TouchPageDown;
+    }
+    return TouchNothing;
+}
+
+int Scroller::translateListTouch(int command, const int touchPoint[2], int tapCommand, int& result)
+{
+    if ((command != TOUCH_TAP && command != TOUCH_HOLD) || touchPoint == nullptr)
+        return command;
+    int row = 0;
+    switch (touchTarget(touchPoint[0], touchPoint[1], row)) {
+    case TouchRow:
+        cursor = row;
+        if (!takeCursorRow()) {
+            cursor = 0;
+            return NO_COMMAND;
+        }
+        if (command == TOUCH_TAP)
+            return tapCommand;
+        result = SHOW_CONTEXT_POPUP;
+        return NO_COMMAND;
+    case TouchPageUp:
+        return LEFT;
+    case TouchPageDown:
+        return RIGHT;
+    default:
+        return command;
+    }
+}
+
+bool Scroller::takeCursorRow()
+{
+    if (cursor < 0 || cursor >= static_cast<int>(items.size()))
+        return false;
+    selectedText = items[cursor].first;
+    selectedType = items[cursor].second;
+    return true;
+}
+
+void Scroller::drawUnderTitle(SDL_Surface* title, int frameTime)
+{
+    restoreBackground();
+    blitAt(title, screen, textPos);
+    const int titleHeight = 2 * skip;
+    textPos.y = static_cast<Sint16>(textPos.y + titleHeight);
+    rowRect.y = static_cast<Sint16>(rowRect.y + titleHeight);
+    draw(frameTime, false, -1, -1);
+}
+
 SDL_Surface* Scroller::iconFor(int rowType) const
 {
     switch (rowType) {
@@ -217,7 +279,7 @@ void Scroller::drawArrows(int rowsDrawn)
 
 void Scroller::drawPauseMarker()
 {
-    if (playerState != kPausedState || pauseImage == nullptr || screen == nullptr)
+    if (playerState != PlayStatePause || pauseImage == nullptr || screen == nullptr)
         return;
     const SDL_Rect centre = makeRect((screen->w - pauseImage->w) / 2, (screen->h - pauseImage->h) / 2,
                                      pauseImage->w, pauseImage->h);
@@ -312,7 +374,28 @@ void Scroller::loadImages()
         SDL_FreeSurface(*targets[i]);
         *targets[i] = loadPicture(skinDir + names[i]);
         if (*targets[i] == nullptr)
-            std::printf("Unable to load image: %s\n", SDL_GetError());
+            reportMissingPicture();
     }
     imagesLoaded = true;
+}
+
+void Scroller::restoreBackground()
+{
+    if (rect == nullptr || screen == nullptr)
+        return;
+    SDL_Rect area = *rect;
+    clipTo(screen, area);
+    if (bg != nullptr)
+        SDL_BlitSurface(bg, &area, screen, &area);
+}
+
+void Scroller::togglePause()
+{
+    if (playerState == PlayStatePause) {
+        sendAndFinish(conn, reqPause, 0);
+        playerState = PlayStatePlay;
+    } else if (playerState == PlayStatePlay) {
+        sendAndFinish(conn, reqPause, 1);
+        playerState = PlayStatePause;
+    }
 }

@@ -2,6 +2,8 @@
 
 #include <SDL_image.h>
 
+#include "core/Print.h"
+
 void blitAt(SDL_Surface* src, SDL_Surface* dst, SDL_Rect at)
 {
     if (src == nullptr || dst == nullptr)
@@ -42,6 +44,27 @@ SDL_Surface* loadPicture(const std::string& path)
     if (!loaded)
         return nullptr;
     return SDL_DisplayFormatAlpha(loaded.get());
+}
+
+SDL_Surface* loadWithDefault(const std::string& folder, const std::string& chosen, const std::string& name)
+{
+    SDL_Surface* picture = loadPicture(folder + chosen + "/" + name);
+    if (picture == nullptr)
+        picture = loadPicture(folder + "default/" + name);
+    return picture;
+}
+
+SDL_Surface* loadSkinPicture(const std::string& skin, const std::string& name)
+{
+    SDL_Surface* picture = loadWithDefault("skins/", skin, name);
+    if (picture == nullptr)
+        reportMissingPicture();
+    return picture;
+}
+
+void reportMissingPicture()
+{
+    printLine(std::string("Unable to load image: ") + SDL_GetError());
 }
 
 SDL_Rect makeRect(int x, int y, int w, int h)

@@ -36,4 +36,14 @@ void fillArea(SDL_Surface* dst, SDL_Rect area, SDL_Color color);
 // channel; null when the file does not load (SDL_GetError tells why).
 SDL_Surface* loadPicture(const std::string& path);
 
+// Loads folder + chosen + "/" + name, or, when that does not load, the
+// default's: folder + "default/" + name. Null when neither loads; prints
+// nothing.
+SDL_Surface* loadWithDefault(const std::string& folder, const std::string& chosen, const std::string& name);
+// A picture of the skin, or of the default skin when the skin lacks it;
+// prints why when neither loads.
+SDL_Surface* loadSkinPicture(const std::string& skin, const std::string& name);
+// Prints why the picture just tried did not load.
+void reportMissingPicture();
+
 SDL_Rect makeRect(int x, int y, int w, int h);

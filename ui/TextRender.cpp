@@ -1,6 +1,6 @@
 #include "ui/TextRender.h"
 
-#include <cstdio>
+#include "core/Print.h"
 
 SurfacePtr renderUtf8(TTF_Font* font, const std::string& text, SDL_Color color)
 {
@@ -20,7 +20,7 @@ TTF_Font* openFont(const std::string& path, int pointSize)
 {
     TTF_Font* font = TTF_OpenFont(path.c_str(), pointSize);
     if (font == nullptr)
-        std::printf("Unable to open font %s: %s\n", path.c_str(), TTF_GetError());
+        printLine("Unable to open font " + path + ": " + TTF_GetError());
     return font;
 }
 

@@ -1,28 +1,23 @@
 #include "views/Browser.h"
 
-#include <cstdio>
 #include <cstdlib>
 
 #include "core/CommandCode.h"
 #include "core/ChangeFlags.h"
 #include "core/Config.h"
+#include "core/Print.h"
 #include "core/UiMode.h"
 #include "mpdclient/MpdClient.h"
-#include "ui/Keyboard.h"
 #include "ui/SurfaceDraw.h"
 #include "ui/TextRender.h"
-#include "views/Playlist.h"
 #include "views/SongDb.h"
 
 namespace {
 
 using Rows = std::vector<std::pair<std::string, int> >;
-using Songs = std::vector<std::pair<std::string, std::string> >;  // (title, path)
 
 // How the song-database rebuild stores a missing album, artist or genre.
 const char* const kStoredUnknown = "--Unknown--";
-const char* const kParentText = "..";
-constexpr int kTouchStrip = 40;   // width of the paging strip, height of each paging zone
 constexpr int kNoticeDraws = 10;  // draws a queued or appended notice stays
 
 // The top-menu rows, in order, and the category each caption chooses.
@@ -115,22 +110,21 @@ void Browser::initAll()
         skin = config->getItem("skin");
         drawIcons = config->getItemAsNum("drawIcons") != 0;
     }
-    const std::string skinDir = "skins/" + skin + "/";
-    auto load = [&](SDL_Surface*& target, const std::string& name, bool withFallback) {
+    // The updating notice comes from the skin alone, without a fallback.
+    freePicture(updatingImage);
+    updatingImage = loadPicture("skins/" + skin + "/updatingdb.png");
+    if (updatingImage == nullptr)
+        reportMissingPicture();
+    auto load = [&](SDL_Surface*& target, const std::string& name) {
         freePicture(target);
-        target = loadPicture(skinDir + name);
-        if (target == nullptr && withFallback)
-            target = loadPicture("skins/default/" + name);
-        if (target == nullptr)
-            std::printf("Unable to load image: %s\n", SDL_GetError());
+        target = loadSkinPicture(skin, name);
     };
-    load(updatingImage, "updatingdb.png", false);
-    load(browseIcon, "iconBrowse.png", true);
-    load(queuedImage, "queued.png", true);
-    load(appendedImage, "appended.png", true);
-    load(folderIcon, "iconFolder.png", true);
-    load(fileIcon, "iconFile.png", true);
-    load(filterIcon, "iconFilter.png", true);
+    load(browseIcon, "iconBrowse.png");
+    load(queuedImage, "queued.png");
+    load(appendedImage, "appended.png");
+    load(folderIcon, "iconFolder.png");
+    load(fileIcon, "iconFile.png");
+    load(filterIcon, "iconFilter.png");
 
     numRows = numRows - 1;
     makeRowLookup();
@@ -154,7 +148,7 @@ void Browser::updateStatus(int changed, const MpdStatus* status, bool busy)
             mpdUpdating = status->updatingDb != 0;
             ls("");
             redraw = true;
-            std::printf("updating db %d\n", mpdUpdating ? 1 : 0);
+            printLine(std::string("updating db ") + (mpdUpdating ? "1" : "0"));
         }
     }
     if (busy != dbBusySeen) {
@@ -286,7 +280,7 @@ void Browser::navigateFolders(const std::string& name, bool back)
         restoreLevel();
         listDirectory(historyPath());
     } else {
-        std::printf("inum %d   iname   %s\n", cursor, name.c_str());
+        printLine("inum " + std::to_string(cursor) + "   iname   " + name);
         enterLevel();
         listDirectory(historyPath());
     }
@@ -438,7 +432,7 @@ void Browser::listGenres()
 // stored unknown name.
 void Browser::listArtistAlbums(const std::string& artist)
 {
-    std::printf("here%s\n", artist.c_str());
+    printLine("here" + artist);
     Rows rows{{kParentText, ParentRow}};
     if (conn != nullptr) {
         reqList(conn, ListTableAlbum, artist.c_str());
@@ -516,294 +510,12 @@ std::string Browser::storedName(const std::string& name) const
     return SongDb::escapeQuotes(name);
 }
 
-// --- commands ---
-
-int Browser::processCommand(int command, const int touchPoint[2])
+int Browser::topMenuRowOf(int whichView, int otherwise)
 {
-    if (command < 1)
-        return 0;
-    // A touch in the very first frame needs the row table.
-    if (!inited)
-        initAll();
-    redraw = true;
-    int result = 0;
-    command = translateTouch(command, touchPoint, result);
-    if (Scroller::processCommand(command))
-        return result;
-
-    switch (command) {
-    case LIB_PLAY_PAUSE:
-        playPause();
-        break;
-    case LIB_ADD_TO_PL:
-        appendToPlaylist();
-        break;
-    case LIB_SELECT:
-    case TOUCH_DRAG_RIGHT:
-        if (selectedType == SongRow) {
-            result = playNow();
-        } else if (selectedType == FilterRow) {
-            if (keyboard != nullptr) {
-                keyboard->setup(FILTER_TEXT_DONE, filterOf(view));
-                result = KEYBOARD_SHOWN;
-            }
-        } else {
-            ls(selectedText);
-        }
-        break;
-    case TOGGLE_VIEW:
-        startLevel();
-        history.clear();
-        ls("");
-        break;
-    case LIB_PREV_DIR:
-    case TOUCH_DRAG_LEFT:
-        goBack();
-        break;
-    case FILTER_TEXT_DONE:
-        if (keyboard != nullptr && view >= 0 && view < static_cast<int>(filters.size()))
-            filters[view] = keyboard->getText();
-        if (view == ArtistsView || view == AlbumsView || view == GenresView)
-            relistCategory();
-        else
-            ls("");
-        result = KEYBOARD_HIDDEN;
-        break;
-    case LIB_ADD_AS_PL:
-        if (selectedType == CategoryRow || selectedType == GroupRow) {
-            addSelection(false);
-            result = PlaylistMode;
-        }
-        break;
-    case LIB_QUEUE:
-        if (selectedType == SongRow)
-            queueSelected();
-        break;
-    default:
-        break;
-    }
-    return result;
-}
-
-int Browser::translateTouch(int command, const int touchPoint[2], int& result)
-{
-    if ((command != TOUCH_TAP && command != TOUCH_HOLD) || touchPoint == nullptr || rect == nullptr)
-        return command;
-    const SDL_Rect area = *rect;
-    const int x = touchPoint[0];
-    const int y = touchPoint[1];
-    if (y <= area.y || y >= area.y + area.h)
-        return command;
-    if (x < area.w - kTouchStrip) {
-        if (y >= static_cast<int>(rowLookup.size()))
-            return command;
-        cursor = top + rowLookup[y];
-        if (cursor < 0 || cursor >= static_cast<int>(items.size())) {
-            cursor = 0;
-            return command;
-        }
-        selectedType = items[cursor].second;
-        selectedText = items[cursor].first;
-        if (command == TOUCH_TAP)
-            return LIB_SELECT;
-        if (view != TopMenuView)
-            result = SHOW_CONTEXT_POPUP;
-        return command;
-    }
-    if (x > area.w - kTouchStrip) {
-        if (y < area.y + kTouchStrip)
-            return LEFT;
-        if (y > area.y + area.h - kTouchStrip)
-            return RIGHT;
-    }
-    return command;
-}
-
-// The folder view builds the path from the levels entered; the database
-// lists keep one path per song row.
-bool Browser::cursorSongPath(std::string& songPath) const
-{
-    if (view == FilesystemView) {
-        const std::string folder = historyPath();
-        songPath = folder.empty() ? selectedText : folder + "/" + selectedText;
-        return true;
-    }
-    const int index = cursor - 1;
-    if (index < 0 || index >= static_cast<int>(songPaths.size()))
-        return false;
-    songPath = songPaths[index];
-    return true;
-}
-
-void Browser::playPause()
-{
-    if (conn == nullptr)
-        return;
-    if (playerState == PlayStatePause) {
-        playerState = PlayStatePlay;
-        reqPause(conn, 0);
-        linkFinish(conn);
-    } else if (playerState == PlayStatePlay) {
-        playerState = PlayStatePause;
-        reqPause(conn, 1);
-        linkFinish(conn);
-    }
-}
-
-void Browser::appendToPlaylist()
-{
-    if (selectedType == SongRow) {
-        std::string songPath;
-        if (conn != nullptr && cursorSongPath(songPath)) {
-            reqAdd(conn, songPath.c_str());
-            linkFinish(conn);
-        }
-    } else if (selectedType == CategoryRow || selectedType == GroupRow) {
-        addSelection(true);
-    }
-    appendedShown = true;
-}
-
-// Appends the song, moves it just behind the playing one and plays it. The
-// playlist view keeps the playing position fresh across removals; on an
-// empty queue the new song is the first and plays where it is.
-int Browser::playNow()
-{
-    std::string songPath;
-    if (conn == nullptr || !cursorSongPath(songPath))
-        return 0;
-    const bool queueWasEmpty = playlist != nullptr && playlist->songCount() == 0;
-    const int playing = playlist != nullptr ? playlist->nowPlaying : nowPlaying;
-    const int id = reqAddId(conn, songPath.c_str());
-    std::printf(" id    %d\n np    %d\n", id, playing);
-    linkFinish(conn);
-    // Not added: moving and playing "-1" would start some other song.
-    if (id == -1)
-        return 0;
-    int target = 0;
-    if (!queueWasEmpty) {
-        target = playing + 1;
-        reqMoveId(conn, id, target);
-        linkFinish(conn);
-    }
-    reqPlay(conn, target);
-    linkFinish(conn);
-    return PlaylistMode;
-}
-
-// The playlist view's queue rule places the song, so that a stale queue
-// mark never puts it before the playing song.
-void Browser::queueSelected()
-{
-    std::string songPath;
-    if (conn == nullptr || !cursorSongPath(songPath))
-        return;
-    const int id = reqAddId(conn, songPath.c_str());
-    linkFinish(conn);
-    if (id == -1)
-        return;
-    if (playlist != nullptr) {
-        const int target = playlist->queueSong(playlist->songCount());
-        if (target != -1) {
-            reqMoveId(conn, id, target);
-            linkFinish(conn);
-        }
-    }
-    queuedShown = true;
-}
-
-void Browser::goBack()
-{
-    selectedType = ParentRow;
-    if (history.empty()) {
-        top = 0;
-        for (const Category& category : kCategories)
-            if (category.view == view)
-                cursor = category.topMenuRow;
-        selectedText.clear();
-    }
-    ls(kParentText);
-}
-
-// --- adding whole groups ---
-
-void Browser::addSelection(bool append)
-{
-    // The top menu reached by going back keeps its category: its rows are
-    // captions, not names to add.
-    if (rowsAreTopMenu())
-        return;
-    switch (view) {
-    case FilesystemView: {
-        std::string folder;
-        cursorSongPath(folder);
-        addDirectory(folder, append);
-        break;
-    }
-    case ArtistsView:
-        if (selectedType == GroupRow && !history.empty())
-            addArtist(history.back().first, append);
-        else if (history.empty())
-            addArtist(selectedText, append);
-        else if (history.size() == 1)
-            addAlbum(selectedText, history.front().first, append);
-        break;
-    case AlbumsView:
-        addAlbum(selectedText, "", append);
-        break;
-    case GenresView:
-        if (history.empty())
-            addGenre(selectedText, "", append);
-        else if (history.size() == 1)
-            addGenre(history.front().first, selectedText, append);
-        break;
-    default:
-        break;
-    }
-}
-
-void Browser::addDirectory(const std::string& folder, bool append)
-{
-    if (conn == nullptr)
-        return;
-    if (!append)
-        std::printf("%s\n", folder.c_str());
-    addSongs(songDb->songsByPathPrefix(folder), append);
-}
-
-void Browser::addArtist(const std::string& artist, bool append)
-{
-    if (conn == nullptr)
-        return;
-    addSongs(songDb->songsByArtist(storedName(artist)), append);
-}
-
-void Browser::addAlbum(const std::string& album, const std::string& artist, bool append)
-{
-    if (conn == nullptr)
-        return;
-    addSongs(songDb->songsByAlbumArtist(storedName(album), storedName(artist)), append);
-}
-
-void Browser::addGenre(const std::string& genre, const std::string& album, bool append)
-{
-    if (conn == nullptr)
-        return;
-    addSongs(songDb->songsByGenreAlbum(storedName(genre), storedName(album)), append);
-}
-
-// The query ran before: a failing one leaves the user's queue as it was.
-// Each refusal is passed over and the next song sent.
-void Browser::addSongs(const Songs& songs, bool append)
-{
-    if (!append) {
-        reqClear(conn);
-        linkFinish(conn);
-    }
-    for (const auto& song : songs) {
-        reqAdd(conn, song.second.c_str());
-        linkFinish(conn);
-    }
+    for (const Category& category : kCategories)
+        if (category.view == whichView)
+            return category.topMenuRow;
+    return otherwise;
 }
 
 // --- drawing ---
@@ -846,12 +558,7 @@ void Browser::draw(bool force, int frameTime, bool covered)
         initAll();
     if (!force && !queuedShown && !appendedShown && !(redraw && !covered))
         return;
-    if (rect != nullptr && screen != nullptr) {
-        SDL_Rect area = *rect;
-        clipTo(screen, area);
-        if (bg != nullptr)
-            SDL_BlitSurface(bg, &area, screen, &area);
-    }
+    restoreBackground();
     if (drawIcons) {
         textPos.x = static_cast<Sint16>(iconRect.x + 12);
         blitAt(browseIcon, screen, iconRect);

@@ -39,6 +39,8 @@ public:
         GenresView = 5,
     };
     static constexpr int kViewCount = 6;
+    static constexpr const char* kParentText = "..";
+    using Songs = std::vector<std::pair<std::string, std::string> >;  // (title, path)
 
     // The row type of each item; the list base maps it to an icon.
     enum BrowserRowKind : int {
@@ -136,21 +138,21 @@ private:
     void listAllSongs();
     // Song rows and their paths from (title, path) pairs; a song without a
     // title is left out, or shown as untitledText.
-    void listSongs(const std::vector<std::pair<std::string, std::string> >& songs, bool skipUntitled,
+    void listSongs(const Songs& songs, bool skipUntitled,
                    const std::string& untitledText);
     // A name as the song database stores it.
     std::string storedName(const std::string& name) const;
     std::string filterOf(int whichView) const;
+    // The top menu's row of a category, or otherwise when it has none.
+    static int topMenuRowOf(int whichView, int otherwise);
 
     // Commands.
-    int translateTouch(int command, const int touchPoint[2], int& result);
     bool cursorSongPath(std::string& songPath) const;
-    void playPause();
     void appendToPlaylist();
     int playNow();
     void queueSelected();
     void goBack();
-    void addSongs(const std::vector<std::pair<std::string, std::string> >& songs, bool append);
+    void addSongs(const Songs& songs, bool append);
 
     // Drawing.
     void drawNotice(SDL_Surface* picture);

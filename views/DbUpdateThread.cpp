@@ -1,10 +1,9 @@
 #include "views/DbUpdateThread.h"
 
+#include "core/Print.h"
 #include "mpdclient/MpdClient.h"
 #include "views/DbUpdateBlock.h"
 #include "views/SongDb.h"
-
-#include <iostream>
 
 int dbUpdateThread(void* data)
 {
@@ -21,7 +20,7 @@ SDL_Thread* startDbUpdateThread(DbUpdateBlock* block)
     SDL_Thread* thread = SDL_CreateThread(dbUpdateThread, block);
     if (!thread) {
         block->busy = false;
-        std::cout << "unable to create song db thread" << std::endl;
+        printLine("unable to create song db thread");
     }
     return thread;
 }
@@ -29,7 +28,7 @@ SDL_Thread* startDbUpdateThread(DbUpdateBlock* block)
 void runUpdateDbCommand(MpdConnection* conn, DbUpdateBlock* block, SDL_Thread** thread)
 {
     if (!conn || !block->songDb) {
-        std::cout << "no daemon connection, song db not updated" << std::endl;
+        printLine("no daemon connection, song db not updated");
         return;
     }
     reqStatus(conn);
@@ -37,11 +36,11 @@ void runUpdateDbCommand(MpdConnection* conn, DbUpdateBlock* block, SDL_Thread** 
     linkFinish(conn);
     if (!status) {
         // Whether the daemon is updating is unknown: better not to start.
-        std::cout << "unable to get status, song db not updated" << std::endl;
+        printLine("unable to get status, song db not updated");
         return;
     }
     if (status->updatingDb || block->busy || block->songDb->updating) {
-        std::cout << "already updating...." << std::endl;
+        printLine("already updating....");
     } else {
         joinDbUpdateThread(thread);  // the previous rebuild has finished: this returns at once
         reqUpdate(conn, "");

@@ -2,16 +2,15 @@
 
 #include <algorithm>
 #include <climits>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <iostream>
 #include <stdexcept>
 
 #include "core/ChangeFlags.h"
 #include "core/CommandCode.h"
 #include "core/Config.h"
+#include "core/Print.h"
 #include "core/StatusPair.h"
 #include "mpdclient/MpdClient.h"
 #include "ui/Popup.h"
@@ -23,8 +22,6 @@ namespace {
 
 constexpr int kSongRow = 1;            // row type of every playlist row
 constexpr int kRandomSongCount = 65;   // songs a random playlist adds
-constexpr int kTouchStripWidth = 40;   // the paging strip at the list's right edge
-constexpr int kTouchPageBand = 40;     // its top and bottom parts that page
 constexpr int kSaveAsWidth = 180;
 
 const char* textOrEmpty(const char* text) { return text != nullptr ? text : ""; }
@@ -34,17 +31,6 @@ const char* afterLastSlash(const char* text)
 {
     const char* slash = std::strrchr(text, '/');
     return slash != nullptr ? slash + 1 : text;
-}
-
-// Sends one request and drops its reply; its outcome stays in the
-// connection. Without a connection nothing is sent.
-template <typename... Params, typename... Args>
-void sendAndFinish(MpdConnection* conn, void (*send)(MpdConnection*, Params...), Args... args)
-{
-    if (conn == nullptr)
-        return;
-    send(conn, args...);
-    linkFinish(conn);
 }
 
 }  // namespace
@@ -137,9 +123,31 @@ int Playlist::queueSong(int from)
     return lastQueued;
 }
 
+int Playlist::playNow(const std::string& path, int& id)
+{
+    id = -1;
+    if (conn == nullptr)
+        return -1;
+    const bool queueWasEmpty = songCount() == 0;
+    id = reqAddId(conn, path.c_str());
+    linkFinish(conn);
+    if (id == -1)
+        return -1;
+    int target = 0;
+    if (!queueWasEmpty) {
+        const long long after = static_cast<long long>(nowPlaying) + 1;
+        if (after > INT_MAX)
+            return -1;
+        target = static_cast<int>(after);
+        sendAndFinish(conn, reqMoveId, id, target);
+    }
+    sendAndFinish(conn, reqPlay, target);
+    return target;
+}
+
 void Playlist::setSavedName(const std::string& name)
 {
-    std::cout << "pl name " << name << std::endl;
+    printLine("pl name " + name);
     if (config == nullptr)
         return;
     const int next = config->getItemAsNum("nextPlaylistNum");
@@ -325,11 +333,11 @@ int Playlist::translateTouch(int command, const int xy[2], int& result)
     const SDL_Rect& r = *rect;
     const int x = xy[0];
     const int y = xy[1];
-    const int stripLeft = r.w - kTouchStripWidth;
+    const int stripLeft = r.w - kTouchStrip;
     const bool inBand = r.y < y && y < r.y + r.h;
     const bool inStrip = x > stripLeft;
-    const bool pageUp = y < r.y + kTouchPageBand;
-    const bool pageDown = y > r.y + r.h - kTouchPageBand;
+    const bool pageUp = y < r.y + kTouchStrip;
+    const bool pageDown = y > r.y + r.h - kTouchStrip;
 
     if (inBand && x < stripLeft) {
         // The row table is built by the first draw; before it no row is known.
@@ -440,17 +448,6 @@ void Playlist::playOrPause()
     playerState = PlayStatePlay;
 }
 
-void Playlist::togglePause()
-{
-    if (playerState == PlayStatePause) {
-        sendAndFinish(conn, reqPause, 0);
-        playerState = PlayStatePlay;
-    } else if (playerState == PlayStatePlay) {
-        sendAndFinish(conn, reqPause, 1);
-        playerState = PlayStatePause;
-    }
-}
-
 // The daemon refuses a negative time, so a step back near the start of the
 // song goes to its start; a time past what an int holds is not sent.
 void Playlist::seekBy(int seconds)
@@ -465,7 +462,7 @@ void Playlist::seekBy(int seconds)
 
 void Playlist::moveInPlaylist()
 {
-    std::cout << "move " << moveFrom << "   to  " << std::endl;
+    printLine("move " + std::to_string(moveFrom) + "   to  ");
     if (moveFrom < 0) {
         moveFrom = cursor;
         return;
@@ -494,11 +491,7 @@ void Playlist::initAll()
     }
     const std::string skin = config != nullptr ? config->getItem("skin") : std::string();
     SDL_FreeSurface(highlightImage);
-    highlightImage = loadPicture("skins/" + skin + "/bg_nowPlaying.png");
-    if (highlightImage == nullptr)
-        highlightImage = loadPicture("skins/default/bg_nowPlaying.png");
-    if (highlightImage == nullptr)
-        std::printf("Unable to load image: %s\n", SDL_GetError());
+    highlightImage = loadSkinPicture(skin, "bg_nowPlaying.png");
     rowLookup.clear();
     makeRowLookup();
     // Marked first: a reload that throws must not be retried every frame.
@@ -512,12 +505,7 @@ void Playlist::draw(bool force, int frameTime, bool covered)
         initAll();
     if (!force && (covered || !redraw))
         return;
-    if (rect != nullptr && screen != nullptr) {
-        SDL_Rect area = *rect;
-        clipTo(screen, area);
-        if (bg != nullptr)
-            SDL_BlitSurface(bg, &area, screen, &area);
-    }
+    restoreBackground();
     if (items.empty()) {
         const std::string caption = config != nullptr ? config->getItem("LANG_NO_SONGS_PL") : std::string();
         SurfacePtr text = renderUtf8(font, caption, itemColor);

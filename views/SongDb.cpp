@@ -1,5 +1,6 @@
 #include "views/SongDb.h"
 
+#include "core/Print.h"
 #include "mpdclient/MpdClient.h"
 
 #include "SongDbLayout.h"
@@ -9,7 +10,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <iostream>
 #include <stdexcept>
 
 std::vector<SongRow> SongDb::songRows;
@@ -100,7 +100,7 @@ SongDb::SongDb(const std::string& host, int port, int timeout, const std::string
                                  nullptr);
     if (result != SQLITE_OK) {
         // SQLite hands out a handle even when opening failed; it is only good for closing.
-        std::cout << "unable to open db" << std::endl;
+        printLine("unable to open db");
         sqlite3_close(handle);
         return;
     }
@@ -146,7 +146,7 @@ void SongDb::runQuery(const std::string& statement, const std::vector<std::strin
 {
     auto fail = [](const std::string& why) {
         std::string message = "sql error: " + why;
-        std::cout << message << std::endl;
+        printLine(message);
         throw std::runtime_error(message);
     };
     if (!db) fail("no open song database");
@@ -202,7 +202,7 @@ std::vector<SongRow> SongDb::songsWhereEqual(const std::string& column, const st
         statement += " and " + narrowColumn + " = ?2";
         parameters.push_back(narrowValue);
     }
-    std::cout << "stmt " << statement << std::endl;
+    printLine("stmt " + statement);
     return querySongs(statement, parameters);
 }
 
@@ -225,7 +225,7 @@ std::vector<std::string> SongDb::albums(const std::string& filter) { return dist
 std::vector<SongRow> SongDb::allSongs()
 {
     std::string statement = "select path, title from songs order by title";
-    std::cout << "stmt " << statement << std::endl;
+    printLine("stmt " + statement);
     return querySongs(statement, {});
 }
 
@@ -310,12 +310,12 @@ void SongDb::update()
     bool stopped = !waitForDaemon();
     bool updated = false;
     if (!stopped) {
-        std::cout << "updating song db" << std::endl;
+        printLine("updating song db");
         updated = copyListing();
     }
     endUpdate();
-    if (updated) std::cout << "updated song db" << std::endl;
-    if (stopped) std::cout << "song db update stopped" << std::endl;
+    if (updated) printLine("updated song db");
+    if (stopped) printLine("song db update stopped");
 }
 
 void SongDb::reconnect()
@@ -353,23 +353,23 @@ bool SongDb::waitForDaemon()
             linkFinish(connection);
         }
         if (!status) {
-            std::cout << "unable to get status, trying again in 5 secs..." << std::endl;
+            printLine("unable to get status, trying again in 5 secs...");
             if (connection->errorKind != ErrNone)
-                std::cout << "mpd error: " << connection->errorText << std::endl;
+                printLine(std::string("mpd error: ") + connection->errorText);
             ++failures;
             if (!pause(retryWaitMs)) return false;
             if (failures >= 4) reconnect();
             continue;
         }
         if (status->updatingDb) {
-            std::cout << "still updating mpd db" << std::endl;
+            printLine("still updating mpd db");
             bool goOn = pause(retryWaitMs);
             statusFree(status);
             failures = 0;
             if (!goOn) return false;
             continue;
         }
-        std::cout << "finished updating mpd db" << std::endl;
+        printLine("finished updating mpd db");
         statusFree(status);
         return true;
     }
@@ -385,7 +385,7 @@ bool SongDb::exec(const std::string& statement, std::string* message)
         why = error ? error : sqlite3_errmsg(db);
         sqlite3_free(error);
     }
-    std::cout << "sql error: " << why << std::endl;
+    printLine("sql error: " + why);
     if (message) *message = why;
     return false;
 }
@@ -442,7 +442,7 @@ bool SongDb::copyListing()
     if (!exec("begin transaction")) return rollBack();
     std::string message;
     if (!exec("delete from songs", &message)) {
-        std::cout << "unable to dele" << message << std::endl;
+        printLine("unable to dele" + message);
         return rollBack();
     }
 
@@ -455,14 +455,14 @@ bool SongDb::copyListing()
     Statement insert;  // prepared once, reset for every song
     if (sqlite3_prepare_v2(db, "insert into songs (path, album, title, artist, genre) values (?1, ?2, ?3, ?4, ?5)",
                            -1, &insert.handle, nullptr) != SQLITE_OK) {
-        std::cout << "sql error: " << sqlite3_errmsg(db) << std::endl;
+        printLine(std::string("sql error: ") + sqlite3_errmsg(db));
         return rollBack();
     }
     int inserted = 0;
     for (; entity; entity = linkNextEntity(connection)) {
         if (entity->kind == EntitySong && entity->song) {
             if (!insertRow(insert.handle, *entity->song, &message)) {
-                std::cout << "sql error: " << message << std::endl;
+                printLine("sql error: " + message);
                 return rollBack();
             }
             ++inserted;
@@ -470,13 +470,13 @@ bool SongDb::copyListing()
         entityFree(entity);
     }
     if (connection->errorKind != ErrNone) {
-        std::cout << "mpd error: " << connection->errorText << std::endl;
-        std::cout << "song list not read to its end, song db left as it was" << std::endl;
+        printLine(std::string("mpd error: ") + connection->errorText);
+        printLine("song list not read to its end, song db left as it was");
         return rollBack();
     }
     for (const IndexDefinition& index : indexes)
         if (!exec(index.statement)) return rollBack();
-    std::cout << "committing " << inserted << " songs" << std::endl;
+    printLine("committing " + std::to_string(inserted) + " songs");
     if (!exec("commit transaction")) return rollBack();
     return true;
 }

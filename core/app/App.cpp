@@ -1,8 +1,8 @@
 #include "core/app/App.h"
 
+#include "core/Print.h"
 #include "mpdclient/MpdClient.h"
 
-#include <cstdio>
 #include <exception>
 #include <sys/time.h>
 #include <unistd.h>
@@ -89,8 +89,7 @@ int runApp(App& app)
         return shutDown(app);
     } catch (const std::exception& error) {
         abortRun(app);
-        std::printf("Process Exception: %s\n", error.what());
-        std::fflush(stdout);
+        printLine(std::string("Process Exception: ") + error.what());
         return 1;
     }
 }

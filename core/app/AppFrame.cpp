@@ -14,11 +14,13 @@
 #include "ui/Popup.h"
 #include "ui/SurfaceDraw.h"
 #include "views/ArtBlock.h"
+#include "views/Bookmarks.h"
 #include "views/Browser.h"
 #include "views/DbUpdateBlock.h"
 #include "views/DbUpdateThread.h"
 #include "views/FullPlaying.h"
 #include "views/NowPlaying.h"
+#include "views/PLBrowser.h"
 #include "views/Playlist.h"
 #include "views/StatsBar.h"
 
@@ -274,7 +276,7 @@ bool selectMode(App& app)
         if (entry.command != app.command)
             continue;
         if (entry.line)
-            std::printf("%s\n", entry.line);
+            printLine(entry.line);
         showMode(app, entry.mode);
         return true;
     }
@@ -316,6 +318,10 @@ void frameGlobalCommands(App& app)
         break;
     case LOCK:
         lockDevice(app);
+        break;
+    case BOOKMARK_NAME_DONE:
+        if (app.bookmarks)
+            app.bookmarks->createBookmark();
         break;
     case PL_RND:
         toggleRandom(app);
@@ -377,6 +383,10 @@ void frameStatusFanOut(App& app)
         app.browser->updateStatus(polled, polledStatus, app.dbUpdate != nullptr && app.dbUpdate->busy);
     if (app.fullPlaying)
         app.fullPlaying->updateStatus(polled, polledStatus, app.ownChanged, app.ownStatus);
+    if (app.plBrowser)
+        app.plBrowser->updateStatus(polled, polledStatus);
+    if (app.bookmarks)
+        app.bookmarks->updateStatus(polled, polledStatus);
 }
 
 void frameDrawOnTop(App& app)
@@ -419,8 +429,7 @@ void frameFinish(App& app)
     bool resume = app.initialPlayState == PlayStatePlay
         || (app.initialPlayState == PlayStatePause && app.statePlaying != 0);
     if (app.daemonStarted && app.conn() && resume) {
-        reqPause(app.conn(), 0);
-        linkFinish(app.conn());
+        sendAndFinish(app.conn(), reqPause, 0);
     }
     app.initialPlayState = 0;
     if (app.daemonStarted)

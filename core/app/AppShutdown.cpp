@@ -1,11 +1,11 @@
 #include "core/app/App.h"
 
+#include "core/Print.h"
 #include "core/SessionState.h"
 #include "mpdclient/MpdClient.h"
 #include "views/ArtBlock.h"
 #include "views/DbUpdateThread.h"
 
-#include <cstdio>
 #include <unistd.h>
 
 namespace {
@@ -34,8 +34,7 @@ void saveSessionAndStopDaemon(App& app)
     bool playing = status && status->state == PlayStatePlay;
     statusFree(status);
     if (playing && app.killAtExit) {
-        reqPause(app.conn(), 1);
-        linkFinish(app.conn());
+        sendAndFinish(app.conn(), reqPause, 1);
     }
     SessionState state;
     state.mode = app.mode;
@@ -43,8 +42,7 @@ void saveSessionAndStopDaemon(App& app)
     state.playing = playing ? 1 : 0;
     writeSessionState(kSessionStateFile, state);
     if (app.killAtExit) {
-        reqKill(app.conn());
-        linkFinish(app.conn());
+        sendAndFinish(app.conn(), reqKill);
     }
 }
 
@@ -72,8 +70,7 @@ int shutDown(App& app)
         linkClose(app.statusBlock.conn);
         app.statusBlock.conn = nullptr;
     }
-    std::printf("Exited cleanly\n");
-    std::fflush(stdout);
+    printLine("Exited cleanly");
     return 0;
 }
 
@@ -87,8 +84,7 @@ void abortRun(App& app)
 
     if (app.conn() && app.initialPlayState == PlayStatePlay) {
         linkFinish(app.conn());
-        reqPause(app.conn(), 0);
-        linkFinish(app.conn());
+        sendAndFinish(app.conn(), reqPause, 0);
         app.initialPlayState = 0;
     }
 }

@@ -16,18 +16,18 @@
 #include "views/AlbumArt.h"
 #include "views/ArtBlock.h"
 #include "views/ArtLoading.h"
+#include "views/Bookmarks.h"
 #include "views/Browser.h"
 #include "views/DbUpdateBlock.h"
 #include "views/FullPlaying.h"
 #include "views/NowPlaying.h"
+#include "views/PLBrowser.h"
 #include "views/Playlist.h"
 #include "views/SongDb.h"
 #include "views/StatsBar.h"
 
 #include <SDL_image.h>
 
-#include <cstdio>
-#include <iostream>
 #include <stdexcept>
 #include <string>
 #include <sys/stat.h>
@@ -52,26 +52,26 @@ int startSdl(App& app)
     // thread wakes every millisecond, which alone costs an idle player over
     // 3% of a core. SDL_Delay and SDL_GetTicks work without it.
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_JOYSTICK) < 0) {
-        std::printf("Unable to init SDL: %s\n", SDL_GetError());
+        printLine(std::string("Unable to init SDL: ") + SDL_GetError());
         return 1;
     }
     int joysticks = SDL_NumJoysticks();
-    std::printf("%d joysticks were found.\n", joysticks);
+    printLine(std::to_string(joysticks) + " joysticks were found.");
     for (int index = 0; index < joysticks; ++index) {
-        std::printf("    %s\n", SDL_JoystickName(index));
+        const char* name = SDL_JoystickName(index);
+        printLine(std::string("    ") + (name != nullptr ? name : "(null)"));
         SDL_JoystickOpen(index);  // kept open until SDL_Quit
     }
     if (TTF_Init() == -1) {
-        std::printf("Unable to initialize SDL_ttf: %s \n", SDL_GetError());
+        printLine(std::string("Unable to initialize SDL_ttf: ") + SDL_GetError() + " ");
         return 1;
     }
-    std::printf("set video mode\n");
-    std::fflush(stdout);
+    printLine("set video mode");
     app.screen = SDL_SetVideoMode(app.config->getItemAsNum("sk_screen_width"),
                                   app.config->getItemAsNum("sk_screen_height"), 32,
                                   SDL_HWSURFACE | SDL_DOUBLEBUF);
     if (!app.screen) {
-        std::printf("Unable to set 320x240 video: %s\n", SDL_GetError());
+        printLine(std::string("Unable to set 320x240 video: ") + SDL_GetError());
         return 1;
     }
     SDL_ShowCursor(0);
@@ -102,8 +102,7 @@ void pauseDaemonForStartUp(App& app)
     app.initialPlayState = status ? status->state : 0;
     statusFree(status);
     if (app.initialPlayState == PlayStatePlay) {
-        reqPause(app.conn(), 1);
-        linkFinish(app.conn());
+        sendAndFinish(app.conn(), reqPause, 1);
     }
 }
 
@@ -128,7 +127,7 @@ void loadBackground(App& app)
     std::string path = "skins/" + app.config->getItem("skin") + "/bg.png";
     SDL_Surface* picture = IMG_Load(path.c_str());
     if (!picture) {
-        std::printf("Unable to load skin image: %s\n", SDL_GetError());
+        printLine(std::string("Unable to load skin image: ") + SDL_GetError());
         // Go on with a black background of the screen's size.
         SDL_PixelFormat* format = app.screen->format;
         picture = SDL_CreateRGBSurface(SDL_SWSURFACE, app.screen->w, app.screen->h,
@@ -157,6 +156,8 @@ void buildObjects(App& app)
                                     app.playlist);
     app.menu = app.make<Menu>(app.conn(), app.screen, app.background, app.mainFont, &app.mainRect, app.config,
                               app.rowHeight, app.rows, app.songDb, app.keyboard, app.playlist);
+    app.plBrowser = app.make<PLBrowser>(app.conn(), app.screen, app.background, app.mainFont, &app.mainRect,
+                                        app.config, app.rowHeight, app.rows, app.playlist, app.keyboard);
     app.nowPlaying = app.make<NowPlaying>(app.conn(), app.screen, app.background, app.config,
                                           &app.nowPlayingRect, app.playlist);
     app.statsBar = app.make<StatsBar>(app.screen, app.background, app.config, &app.statsRect,
@@ -164,6 +165,9 @@ void buildObjects(App& app)
     app.overlay = app.make<Overlay>(app.conn(), app.screen, app.config, &app.fullScreenRect, app.playlist);
     app.buttonList = app.make<ButtonList>(app.conn(), app.statusBlock.mutex, app.screen, app.background,
                                           app.config, app.volumeTable);
+    app.bookmarks = app.make<Bookmarks>(app.conn(), app.screen, app.background, app.mainFont, &app.mainRect,
+                                        app.rowHeight, app.rows, app.playlist, app.config, app.statsBar,
+                                        app.buttonList, app.classicStatsBar, app.keyboard);
     // After the Overlay, the ButtonList and Bookmarks; a missing "keys" file throws here.
     app.keyBindings = app.make<KeyBindings>();
     app.playerSettings = app.make<PlayerSettings>(app.conn(), app.screen, app.background, app.mainFont,
@@ -178,13 +182,12 @@ int restoreSession(App& app)
     app.mode = state.mode;
     app.volumeStep = state.volumeStep;
     app.statePlaying = state.playing;
-    reqSetVol(app.conn(), app.volumeTable[app.volumeStep]);
-    linkFinish(app.conn());
+    sendAndFinish(app.conn(), reqSetVol, app.volumeTable[app.volumeStep]);
     app.statsBarVolumeFlag = true;
 
     app.statusThread = SDL_CreateThread(statusPollingThread, &app.statusBlock);
     if (!app.statusThread) {
-        std::printf("unable to create status thread\n");
+        printLine("unable to create status thread");
         return -1;
     }
     return 0;
@@ -213,7 +216,7 @@ void startClocks(App& app)
     app.fps = app.config->getItemAsNum("fps");
     if (app.fps <= 0)
         app.fps = 15;
-    std::printf("target fps=%d\n", app.fps);
+    printLine("target fps=" + std::to_string(app.fps));
     app.frameBudget = frameBudgetFor(app.fps);
     app.rateClockStart = app.clock.now();
 }
@@ -279,8 +282,7 @@ int startUp(App& app)
         return failed;
 
     startClocks(app);
-    std::printf("away we go\n");
-    std::fflush(stdout);
+    printLine("away we go");
 
     if (!app.pathsValid || !app.conn())
         app.mode = PlayerSettingsMode;

@@ -18,8 +18,7 @@ void stopPlayback(App& app)
 {
     if (!app.conn())
         return;
-    reqStop(app.conn());
-    linkFinish(app.conn());
+    sendAndFinish(app.conn(), reqStop);
 }
 
 void stepVolume(App& app, int step)
@@ -30,8 +29,7 @@ void stepVolume(App& app, int step)
     app.volumeStep = next;
     if (!app.conn())
         return;
-    reqSetVol(app.conn(), app.volumeTable[next]);
-    linkFinish(app.conn());
+    sendAndFinish(app.conn(), reqSetVol, app.volumeTable[next]);
     app.ownChanged |= VolumeChanged;
     refreshOwnStatus(app);
 }
@@ -41,16 +39,14 @@ namespace {
 void setRandom(App& app, bool on)
 {
     app.random = on;
-    reqRandom(app.conn(), on ? 1 : 0);
-    linkFinish(app.conn());
+    sendAndFinish(app.conn(), reqRandom, on ? 1 : 0);
     app.ownChanged |= RandomChanged;
 }
 
 void setRepeat(App& app, bool on)
 {
     app.repeat = on;
-    reqRepeat(app.conn(), on ? 1 : 0);
-    linkFinish(app.conn());
+    sendAndFinish(app.conn(), reqRepeat, on ? 1 : 0);
     app.ownChanged |= RepeatChanged;
 }
 
@@ -115,13 +111,10 @@ void lockDevice(App& app)
     // Playback pauses only around the change; a daemon that was not playing stays as it was.
     bool playing = latestPlayState(app) == PlayStatePlay;
     if (playing) {
-        reqPause(app.conn(), 1);
-        linkFinish(app.conn());
+        sendAndFinish(app.conn(), reqPause, 1);
         usleep(500);
     }
     app.hardware->setClock(static_cast<unsigned int>(app.hardware->backlightOff ? lockedSpeed : speed));
-    if (playing) {
-        reqPause(app.conn(), 0);
-        linkFinish(app.conn());
-    }
+    if (playing)
+        sendAndFinish(app.conn(), reqPause, 0);
 }

@@ -1,0 +1,234 @@
+#include "views/Browser.h"
+
+#include "core/CommandCode.h"
+#include "core/Print.h"
+#include "core/UiMode.h"
+#include "mpdclient/MpdClient.h"
+#include "ui/Keyboard.h"
+#include "views/Playlist.h"
+#include "views/SongDb.h"
+
+int Browser::processCommand(int command, const int touchPoint[2])
+{
+    if (command < 1)
+        return 0;
+    // A touch in the very first frame needs the row table.
+    if (!inited)
+        initAll();
+    redraw = true;
+    int result = 0;
+    command = translateListTouch(command, touchPoint, LIB_SELECT, result);
+    // The top menu has no context popup.
+    if (view == TopMenuView)
+        result = 0;
+    if (Scroller::processCommand(command))
+        return result;
+
+    switch (command) {
+    case LIB_PLAY_PAUSE:
+        // Without a connection the known state stays as it is.
+        if (conn != nullptr)
+            togglePause();
+        break;
+    case LIB_ADD_TO_PL:
+        appendToPlaylist();
+        break;
+    case LIB_SELECT:
+    case TOUCH_DRAG_RIGHT:
+        if (selectedType == SongRow) {
+            result = playNow();
+        } else if (selectedType == FilterRow) {
+            if (keyboard != nullptr) {
+                keyboard->setup(FILTER_TEXT_DONE, filterOf(view));
+                result = KEYBOARD_SHOWN;
+            }
+        } else {
+            ls(selectedText);
+        }
+        break;
+    case TOGGLE_VIEW:
+        startLevel();
+        history.clear();
+        ls("");
+        break;
+    case LIB_PREV_DIR:
+    case TOUCH_DRAG_LEFT:
+        goBack();
+        break;
+    case FILTER_TEXT_DONE:
+        if (keyboard != nullptr && view >= 0 && view < static_cast<int>(filters.size()))
+            filters[view] = keyboard->getText();
+        if (view == ArtistsView || view == AlbumsView || view == GenresView)
+            relistCategory();
+        else
+            ls("");
+        result = KEYBOARD_HIDDEN;
+        break;
+    case LIB_ADD_AS_PL:
+        if (selectedType == CategoryRow || selectedType == GroupRow) {
+            addSelection(false);
+            result = PlaylistMode;
+        }
+        break;
+    case LIB_QUEUE:
+        if (selectedType == SongRow)
+            queueSelected();
+        break;
+    default:
+        break;
+    }
+    return result;
+}
+
+// The folder view builds the path from the levels entered; the database
+// lists keep one path per song row.
+bool Browser::cursorSongPath(std::string& songPath) const
+{
+    if (view == FilesystemView) {
+        const std::string folder = historyPath();
+        songPath = folder.empty() ? selectedText : folder + "/" + selectedText;
+        return true;
+    }
+    const int index = cursor - 1;
+    if (index < 0 || index >= static_cast<int>(songPaths.size()))
+        return false;
+    songPath = songPaths[index];
+    return true;
+}
+
+void Browser::appendToPlaylist()
+{
+    if (selectedType == SongRow) {
+        std::string songPath;
+        if (conn != nullptr && cursorSongPath(songPath)) {
+            sendAndFinish(conn, reqAdd, songPath.c_str());
+        }
+    } else if (selectedType == CategoryRow || selectedType == GroupRow) {
+        addSelection(true);
+    }
+    appendedShown = true;
+}
+
+// The playlist view's play-now rule places and plays the song; it keeps
+// the playing position fresh across removals.
+int Browser::playNow()
+{
+    std::string songPath;
+    if (conn == nullptr || playlist == nullptr || !cursorSongPath(songPath))
+        return 0;
+    int id = -1;
+    const int position = playlist->playNow(songPath, id);
+    printLine(" id    " + std::to_string(id));
+    printLine(" np    " + std::to_string(playlist->nowPlaying));
+    return position == -1 ? 0 : PlaylistMode;
+}
+
+// The playlist view's queue rule places the song, so that a stale queue
+// mark never puts it before the playing song.
+void Browser::queueSelected()
+{
+    std::string songPath;
+    if (conn == nullptr || !cursorSongPath(songPath))
+        return;
+    const int id = reqAddId(conn, songPath.c_str());
+    linkFinish(conn);
+    if (id == -1)
+        return;
+    if (playlist != nullptr) {
+        const int target = playlist->queueSong(playlist->songCount());
+        if (target != -1) {
+            sendAndFinish(conn, reqMoveId, id, target);
+        }
+    }
+    queuedShown = true;
+}
+
+void Browser::goBack()
+{
+    selectedType = ParentRow;
+    if (history.empty()) {
+        top = 0;
+        cursor = topMenuRowOf(view, cursor);
+        selectedText.clear();
+    }
+    ls(kParentText);
+}
+
+// Adding whole groups.
+
+void Browser::addSelection(bool append)
+{
+    // The top menu reached by going back keeps its category: its rows are
+    // captions, not names to add.
+    if (rowsAreTopMenu())
+        return;
+    switch (view) {
+    case FilesystemView: {
+        std::string folder;
+        cursorSongPath(folder);
+        addDirectory(folder, append);
+        break;
+    }
+    case ArtistsView:
+        if (selectedType == GroupRow && !history.empty())
+            addArtist(history.back().first, append);
+        else if (history.empty())
+            addArtist(selectedText, append);
+        else if (history.size() == 1)
+            addAlbum(selectedText, history.front().first, append);
+        break;
+    case AlbumsView:
+        addAlbum(selectedText, "", append);
+        break;
+    case GenresView:
+        if (history.empty())
+            addGenre(selectedText, "", append);
+        else if (history.size() == 1)
+            addGenre(history.front().first, selectedText, append);
+        break;
+    default:
+        break;
+    }
+}
+
+void Browser::addDirectory(const std::string& folder, bool append)
+{
+    if (conn == nullptr)
+        return;
+    if (!append)
+        printLine(folder);
+    addSongs(songDb->songsByPathPrefix(folder), append);
+}
+
+void Browser::addArtist(const std::string& artist, bool append)
+{
+    if (conn == nullptr)
+        return;
+    addSongs(songDb->songsByArtist(storedName(artist)), append);
+}
+
+void Browser::addAlbum(const std::string& album, const std::string& artist, bool append)
+{
+    if (conn == nullptr)
+        return;
+    addSongs(songDb->songsByAlbumArtist(storedName(album), storedName(artist)), append);
+}
+
+void Browser::addGenre(const std::string& genre, const std::string& album, bool append)
+{
+    if (conn == nullptr)
+        return;
+    addSongs(songDb->songsByGenreAlbum(storedName(genre), storedName(album)), append);
+}
+
+// The query ran before: a failing one leaves the user's queue as it was.
+// Each refusal is passed over and the next song sent.
+void Browser::addSongs(const Songs& songs, bool append)
+{
+    if (!append) {
+        sendAndFinish(conn, reqClear);
+    }
+    for (const auto& song : songs) {
+        sendAndFinish(conn, reqAdd, song.second.c_str());
+    }
+}
