@@ -15,3 +15,9 @@ if(TARGET core_random_input_e2e_test)
   add_dependencies(core_random_input_e2e_test tarvu)
   set_tests_properties(core_random_input_e2e_test PROPERTIES LABELS "e2e" TIMEOUT 240)
 endif()
+
+# The walk through every screen runs the built program in a virtual display.
+if(TARGET core_screens_e2e_test)
+  add_dependencies(core_screens_e2e_test tarvu)
+  set_tests_properties(core_screens_e2e_test PROPERTIES LABELS "e2e" TIMEOUT 180)
+endif()
