@@ -447,15 +447,19 @@ void Browser::listArtistAlbums(const std::string& artist)
     setRows(std::move(rows));
 }
 
-void Browser::listSongs(const Songs& songs, bool skipUntitled, const std::string& untitledText)
+// The paths are moved out of the query's list and both lists reserved: the
+// all-songs list of a large library is the program's largest.
+void Browser::listSongs(Songs songs, bool skipUntitled, const std::string& untitledText)
 {
     Rows rows{{kParentText, ParentRow}};
+    rows.reserve(songs.size() + 1);
     std::vector<std::string> paths;
-    for (const auto& song : songs) {
+    paths.reserve(songs.size());
+    for (auto& song : songs) {
         if (song.first.empty() && skipUntitled)
             continue;
         rows.emplace_back(song.first.empty() ? untitledText : song.first, SongRow);
-        paths.push_back(song.second);
+        paths.push_back(std::move(song.second));
     }
     setRows(std::move(rows));
     songPaths = std::move(paths);

@@ -138,7 +138,7 @@ private:
     void listAllSongs();
     // Song rows and their paths from (title, path) pairs; a song without a
     // title is left out, or shown as untitledText.
-    void listSongs(const Songs& songs, bool skipUntitled,
+    void listSongs(Songs songs, bool skipUntitled,
                    const std::string& untitledText);
     // A name as the song database stores it.
     std::string storedName(const std::string& name) const;
