@@ -476,12 +476,12 @@ void Playlist::initAll()
     load();
 }
 
-void Playlist::draw(bool force, int frameTime, bool covered)
+bool Playlist::draw(bool force, int frameTime, bool covered)
 {
     if (!inited)
         initAll();
     if (!force && (covered || !redraw))
-        return;
+        return false;
     restoreBackground();
     if (items.empty()) {
         const std::string caption = config != nullptr ? config->getItem("LANG_NO_SONGS_PL") : std::string();
@@ -490,4 +490,5 @@ void Playlist::draw(bool force, int frameTime, bool covered)
     }
     Scroller::draw(frameTime, false, nowPlaying, queuedBlockEnd());
     redraw = false;
+    return true;
 }

@@ -131,6 +131,9 @@ struct App {
     CommandCode command = -1;  // the first frame carries -1
     bool redraw = true;        // force a full redraw in the next frame
     bool frameRedraw = false;  // this frame's redraw flag
+    bool viewDrew = false;     // the view drew in this frame, maybe over the keyboard or the overlay
+    bool coverOnScreen = false;  // the keyboard, the popup or the overlay was drawn and is not yet wiped
+    bool redrawAfterWipe = false;  // a wipe came after the panes drew: they draw again next frame
     bool random = false;       // main's copy of the daemon's modes
     bool repeat = false;
     bool popupActive = false;

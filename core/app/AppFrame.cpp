@@ -112,6 +112,29 @@ bool covered(const App& app)
     return app.overlayShown || app.keyboardShown;
 }
 
+bool anyCoverShown(const App& app)
+{
+    return app.keyboardShown || app.popupActive || app.overlayShown;
+}
+
+bool coverDrawForced(const App& app)
+{
+    return app.frameRedraw || app.viewDrew;
+}
+
+bool wipeCoverRemnants(App& app)
+{
+    if (!app.coverOnScreen || anyCoverShown(app))
+        return false;
+    app.coverOnScreen = false;
+    if (app.screen && app.background) {
+        SDL_SetClipRect(app.screen, nullptr);
+        SDL_BlitSurface(app.background, nullptr, app.screen, nullptr);
+    }
+    app.frameRedraw = true;
+    return true;
+}
+
 std::int64_t holdTime(const App& app)
 {
     return app.keyBindings ? app.keyBindings->holdTime() : 0;
@@ -272,6 +295,7 @@ void frameGlobalCommands(App& app)
 void frameStatusFanOut(App& app)
 {
     app.frameRedraw = app.redraw;
+    wipeCoverRemnants(app);
     // The polled pair and the own pair; receivers of both merge them with
     // mergeStatusPair (core/StatusPair.h).
     const ChangeFlags polled = app.statusBlock.changed;
@@ -289,9 +313,14 @@ void frameDrawOnTop(App& app)
     if (app.popup && app.popupActive)
         app.popup->draw();
     if (app.keyboard && app.keyboardShown)
-        app.redraw = app.keyboard->draw(app.frameRedraw);
+        app.redraw = app.keyboard->draw(coverDrawForced(app));
     else
         app.redraw = false;
+    if (app.redrawAfterWipe) {
+        app.redraw = true;
+        app.redrawAfterWipe = false;
+    }
+    app.coverOnScreen = app.coverOnScreen || anyCoverShown(app);
 }
 
 void frameFinish(App& app)

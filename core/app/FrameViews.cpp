@@ -19,7 +19,8 @@ struct ViewRow {
     int (*handle)(App& app);
     // What the frame does with the result; true: it drew the view itself.
     bool (*useResult)(App& app, int result);
-    void (*draw)(App& app);
+    // True when it drew anything.
+    bool (*draw)(App& app);
 };
 
 int frameLengthForDraw(const App& app)
@@ -77,9 +78,9 @@ int browserHandle(App& app)
     return app.browser->processCommand(app.command, app.touchPoint);
 }
 
-void browserDraw(App& app)
+bool browserDraw(App& app)
 {
-    app.browser->draw(app.frameRedraw, frameLengthForDraw(app), covered(app));
+    return app.browser->draw(app.frameRedraw, frameLengthForDraw(app), covered(app));
 }
 
 // --- the playlist (mode 1, and any mode without a row) ---
@@ -94,9 +95,9 @@ int playlistHandle(App& app)
     return app.playlist->processCommand(app.command, holdTime(app), app.touchPoint);
 }
 
-void playlistDraw(App& app)
+bool playlistDraw(App& app)
 {
-    app.playlist->draw(app.frameRedraw, frameLengthForDraw(app), covered(app));
+    return app.playlist->draw(app.frameRedraw, frameLengthForDraw(app), covered(app));
 }
 
 const ViewRow viewTable[] = {
@@ -122,10 +123,12 @@ const ViewRow& rowFor(UiMode mode)
     return otherModeRow;
 }
 
-void drawBackground(App& app)
+bool drawBackground(App& app)
 {
-    if (app.frameRedraw && app.background && app.screen)
-        SDL_BlitSurface(app.background, nullptr, app.screen, nullptr);
+    if (!app.frameRedraw || !app.background || !app.screen)
+        return false;
+    SDL_BlitSurface(app.background, nullptr, app.screen, nullptr);
+    return true;
 }
 
 } // namespace
@@ -134,11 +137,13 @@ void frameView(App& app)
 {
     const ViewRow& row = rowFor(app.mode);
     if (!row.built || !row.built(app) || !row.draw) {
-        drawBackground(app);
+        app.viewDrew = drawBackground(app);
         return;
     }
     int result = row.handle ? row.handle(app) : NO_COMMAND;
     bool drawn = row.useResult && row.useResult(app, result);
-    if (!drawn)
-        row.draw(app);
+    // A result that hid the keyboard comes after the panes drew.
+    if (wipeCoverRemnants(app))
+        app.redrawAfterWipe = true;
+    app.viewDrew = drawn || row.draw(app);
 }

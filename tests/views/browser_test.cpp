@@ -296,6 +296,20 @@ TEST_F(BrowserTest, FiltersGoThroughTheKeyboardAndKeepTheUnknownRowLast)
     command(FILTER_TEXT_DONE);
     EXPECT_EQ((std::vector<std::string>{"Filter: zzz*", "..", "--Unknown--"}), rowTexts(*browser));
 
+    // The text goes to the view that primed the keyboard, also when the
+    // view went to its top menu meanwhile.
+    command(TOGGLE_VIEW);
+    choose("Artists");
+    EXPECT_EQ(KEYBOARD_SHOWN, choose("Filter: "));
+    command(TOGGLE_VIEW);
+    keyboard->setup(FILTER_TEXT_DONE, "S*");
+    EXPECT_EQ(KEYBOARD_HIDDEN, command(FILTER_TEXT_DONE));
+    EXPECT_EQ(kTopMenu, rowTexts(*browser));
+    choose("Artists");
+    EXPECT_EQ((std::vector<std::string>{"Filter: S*", "..", "Solo", "--Unknown--"}), rowTexts(*browser));
+    keyboard->setup(FILTER_TEXT_DONE, "");
+    command(FILTER_TEXT_DONE);
+
     // Each category keeps its own filter.
     command(TOGGLE_VIEW);
     choose("Artists");
@@ -504,15 +518,30 @@ TEST_F(BrowserTest, AddCommandsOnTheirRows)
               sent());
 }
 
-TEST_F(BrowserTest, AFailingQueryLeavesTheQueue)
+// A failing query prints its error; the view stays where it was, with its
+// rows, and nothing is sent.
+TEST_F(BrowserTest, AFailingQueryLeavesTheViewAndTheQueue)
 {
     choose("Albums");
     point("Lively");
+    const std::vector<std::string> rows = rowTexts(*browser);
     db->exec("drop table songs");
-    EXPECT_THROW(command(LIB_ADD_AS_PL), std::runtime_error);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(0, command(LIB_ADD_AS_PL));
+    EXPECT_EQ(0, command(LIB_SELECT));
+    EXPECT_EQ(0, command(LIB_ADD_TO_PL));
+    const std::string printed = testing::internal::GetCapturedStdout();
     EXPECT_TRUE(sent().empty());
-    // The rows are still the last listed ones.
-    EXPECT_EQ("Filter: ", rowTexts(*browser)[0]);
+    EXPECT_EQ(rows, rowTexts(*browser));
+    EXPECT_EQ(Browser::AlbumsView, browser->view);
+    EXPECT_TRUE(browser->history.empty());
+    EXPECT_EQ("Lively", browser->selectedText);
+    EXPECT_NE(std::string::npos, printed.find("sql error: no such table: songs\n")) << printed;
+
+    // A filter confirmed on a failing list still closes the keyboard.
+    keyboard->setup(FILTER_TEXT_DONE, "L*");
+    EXPECT_EQ(KEYBOARD_HIDDEN, command(FILTER_TEXT_DONE));
+    EXPECT_EQ(rows, rowTexts(*browser));
 }
 
 TEST_F(BrowserTest, PlayPauseFollowsThePolledState)
@@ -662,6 +691,20 @@ TEST_F(BrowserWithoutDaemonTest, DaemonListsAreEmptyAndCommandsSendNothing)
     command(LIB_ADD_TO_PL);
     command(LIB_PLAY_PAUSE);
     EXPECT_FALSE(browser->queuedShown);
+}
+
+// A "songdb" that is no database: the first list prints why and the top
+// menu stays.
+TEST_F(BrowserFixture, ASongDbThatIsNoDatabaseKeepsTheTopMenu)
+{
+    std::ofstream("songdb") << "not a database, just some text that SQLite cannot read at all\n";
+    build(nullptr, "songdb");
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(0, choose("Artists"));
+    const std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(Browser::TopMenuView, browser->view);
+    EXPECT_EQ(kTopMenu, rowTexts(*browser));
+    EXPECT_NE(std::string::npos, printed.find("sql error: ")) << printed;
 }
 
 TEST_F(BrowserWithoutDaemonTest, AConnectionThatFailedListsNothingAndSendsNothing)
@@ -921,6 +964,42 @@ TEST_F(BrowserFrameTest, CommandsOfTheLibraryModeReachTheBrowser)
     runFrame(app, FILTER_TEXT_DONE);
     EXPECT_FALSE(app.keyboardShown);
     EXPECT_EQ("Filter: ", rowTexts(*app.browser)[0]);
+    runFrame(app, DETACH_CLIENT);
+    finish();
+}
+
+// The screen's pixels inside the keyboard's keys, without their rounded
+// corners, where the key pictures let what is beneath show.
+std::vector<Rgb> keyPixels(App& app)
+{
+    const int corner = 3;
+    std::vector<Rgb> pixels;
+    for (const SDL_Rect& key : app.keyboard->keyRects)
+        for (int y = key.y + corner; y < key.y + key.h - corner; ++y)
+            for (int x = key.x + corner; x < key.x + key.w - corner; ++x)
+                pixels.push_back(pixelAt(app.screen, x, y));
+    return pixels;
+}
+
+TEST_F(BrowserFrameTest, TheAddedNoticeLeavesTheKeyboardWhole)
+{
+    fake.reply("status", kStatusStopped);
+    layOut(0, "mode=0\nvol=10\nplaying=0\n");
+    startApp();
+    settle();
+    runFrame(app, LIB_SELECT);  // the artists
+    runFrame(app, LIB_SELECT);  // the filter row
+    ASSERT_TRUE(app.keyboardShown);
+    for (int frame = 0; frame < 15; ++frame)
+        runFrame(app);
+    const std::vector<Rgb> shown = keyPixels(app);
+
+    runFrame(app, LIB_ADD_TO_PL);  // passes the keyboard; the notice draws the list
+    EXPECT_TRUE(app.browser->appendedShown);
+    EXPECT_TRUE(app.viewDrew);
+    EXPECT_TRUE(shown == keyPixels(app));
+    runFrame(app);
+    EXPECT_TRUE(shown == keyPixels(app));
     runFrame(app, DETACH_CLIENT);
     finish();
 }
