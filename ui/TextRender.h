@@ -12,8 +12,6 @@
 // these return null for both and the callers draw the row without text.
 
 SurfacePtr renderUtf8(TTF_Font* font, const std::string& text, SDL_Color color);
-// For the on-screen keyboard, which renders its texts as Latin-1.
-SurfacePtr renderLatin1(TTF_Font* font, const std::string& text, SDL_Color color);
 
 // Opens a font; on failure prints why and returns null.
 TTF_Font* openFont(const std::string& path, int pointSize);

@@ -212,7 +212,7 @@ void Playlist::setRowText(std::string& row, const MpdSong& song) const
 void Playlist::load()
 {
     if (conn == nullptr) {
-        lastIndex = numRows - 1;
+        lastIndex = static_cast<int>(items.size()) - 1;
         return;
     }
     reqPlaylistInfo(conn, -1);

@@ -1004,4 +1004,41 @@ TEST_F(BrowserFrameTest, TheAddedNoticeLeavesTheKeyboardWhole)
     finish();
 }
 
+// Rows of the screen outside the list: what only the background paints
+// while no pane is built.
+bool bandsShowTheBackground(App& app)
+{
+    const SDL_Rect list = app.mainRect;
+    for (int y = 0; y < app.screen->h; ++y) {
+        if (y >= list.y && y < list.y + list.h)
+            continue;
+        for (int x = 0; x < app.screen->w; ++x)
+            if (!(pixelAt(app.screen, x, y) == pixelAt(app.background, x, y)))
+                return false;
+    }
+    return true;
+}
+
+// The keyboard closed by itself (cancel, in the chain) and by the view's
+// answer to a confirmed filter: its rows outside the list go in that frame.
+TEST_F(BrowserFrameTest, TheKeyboardLeavesNoRemnantsWhenItCloses)
+{
+    fake.reply("status", kStatusStopped);
+    layOut(0, "mode=0\nvol=10\nplaying=0\n");
+    startApp();
+    settle();
+    runFrame(app, LIB_SELECT);
+    for (CommandCode close : {MENU_CANCEL, FILTER_TEXT_DONE}) {
+        runFrame(app, LIB_SELECT);  // the filter row
+        ASSERT_TRUE(app.keyboardShown);
+        runFrame(app);
+        ASSERT_FALSE(bandsShowTheBackground(app));
+        runFrame(app, close);
+        EXPECT_FALSE(app.keyboardShown);
+        EXPECT_TRUE(bandsShowTheBackground(app)) << close;
+    }
+    runFrame(app, DETACH_CLIENT);
+    finish();
+}
+
 }  // namespace
