@@ -1,12 +1,11 @@
 #include "core/Config.h"
+#include "core/FileReplace.h"
 
 #include <utf8.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <fstream>
 #include <iostream>
 #include <stdexcept>
@@ -35,23 +34,6 @@ bool isSavedKey(const std::string& key)
 {
     return !startsWith(key, "sk_") && !startsWith(key, "LANG") && !startsWith(key, "BIND")
         && key != "realSkin";
-}
-
-bool writeAll(int fd, const std::string& text)
-{
-    const char* data = text.data();
-    std::size_t left = text.size();
-    while (left > 0) {
-        ssize_t written = write(fd, data, left);
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        data += written;
-        left -= static_cast<std::size_t>(written);
-    }
-    return true;
 }
 
 } // namespace
@@ -221,15 +203,8 @@ void Config::saveConfigFile() const
         text += item.first + "=" + value + "\n";
     }
 
-    int fd = open(settingsTempFile, O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (fd < 0)
+    if (!replaceFile(settingsFile, settingsTempFile, text))
         throw std::runtime_error(failure);
-    bool written = writeAll(fd, text) && fsync(fd) == 0;
-    written = (close(fd) == 0) && written;
-    if (!written || rename(settingsTempFile, settingsFile) != 0) {
-        unlink(settingsTempFile);
-        throw std::runtime_error(failure);
-    }
     sync();
 }
 

@@ -65,7 +65,12 @@ Scroller::~Scroller()
 
 void Scroller::appendRowTable(int firstRowY, int endY)
 {
-    const int rowPixels = std::max(1, skip);
+    appendRowTable(firstRowY, endY, skip);
+}
+
+void Scroller::appendRowTable(int firstRowY, int endY, int rowPixels)
+{
+    rowPixels = std::max(1, rowPixels);
     for (int y = 0; y < endY; ++y) {
         const int offset = y - firstRowY;
         rowLookup.push_back(offset <= rowPixels ? 0 : 1 + (offset - rowPixels - 1) / rowPixels);
@@ -239,7 +244,7 @@ void Scroller::drawWithValues(const std::vector<std::string>& values)
         rowRect.y = static_cast<Sint16>(rowRect.y + skip);
         const bool isCursor = i == cursor;
         if (isCursor) {
-            clipTo(screen, rowRect);
+            clipInsideList(rowRect);
             blitAt(curItemImage, screen, rowRect);
         }
         SurfacePtr text = renderUtf8(font, value, isCursor ? curItemColor : itemColor);
@@ -248,7 +253,7 @@ void Scroller::drawWithValues(const std::vector<std::string>& values)
         textPos.w = static_cast<Uint16>(text->w);
         textPos.h = static_cast<Uint16>(text->h);
         const SDL_Rect valueRect = makeRect(textPos.x + 50, textPos.y, text->w, text->h);
-        clipTo(screen, valueRect);
+        clipInsideList(valueRect);
         blitAt(text.get(), screen, valueRect);
     };
 
@@ -261,14 +266,14 @@ void Scroller::drawWithValues(const std::vector<std::string>& values)
             rowRect.h = static_cast<Uint16>(text ? text->h : rowHeightWithoutText);
             if (isCursor) {
                 rowRect.w = listWidth;
-                clipTo(screen, rowRect);
+                clipInsideList(rowRect);
                 blitAt(curItemImage, screen, rowRect);
                 selectedText = item.first;
                 selectedType = item.second;
             } else {
                 rowRect.w = static_cast<Uint16>(text ? text->w : 0);
             }
-            clipTo(screen, rowRect);
+            clipInsideList(rowRect);
             blitAt(text.get(), screen, rowRect);
             rowRect.w = startWidth;
 
@@ -287,6 +292,18 @@ void Scroller::drawWithValues(const std::vector<std::string>& values)
     textPos.y = rowRect.y = static_cast<Sint16>(topY);
 }
 
+// Two-line rows run past the list area when its rows are counted in single
+// lines: nothing is drawn below it, over the panes and buttons there.
+void Scroller::clipInsideList(SDL_Rect area)
+{
+    const SDL_Rect list = areaOf(rect);
+    const int left = std::max<int>(area.x, list.x);
+    const int topEdge = std::max<int>(area.y, list.y);
+    const int right = std::min<int>(area.x + area.w, list.x + list.w);
+    const int bottom = std::min<int>(area.y + area.h, list.y + list.h);
+    clipTo(screen, makeRect(left, topEdge, std::max(0, right - left), std::max(0, bottom - topEdge)));
+}
+
 void Scroller::loadImages()
 {
     const std::string skinDir = "skins/" + (config != nullptr ? config->getItem("skin") : std::string()) + "/";
@@ -303,12 +320,8 @@ void Scroller::loadImages()
 
 void Scroller::restoreBackground()
 {
-    if (rect == nullptr || screen == nullptr)
-        return;
-    SDL_Rect area = *rect;
-    clipTo(screen, area);
-    if (bg != nullptr)
-        SDL_BlitSurface(bg, &area, screen, &area);
+    if (rect != nullptr)
+        restoreArea(bg, screen, *rect);
 }
 
 void Scroller::togglePause()

@@ -94,9 +94,13 @@ protected:
     // firstRowY, then the row offsets (the first row skip + 1 pixels high,
     // every later one skip pixels).
     void appendRowTable(int firstRowY, int endY);
+    // The same with rows of rowPixels (the first one rowPixels + 1).
+    void appendRowTable(int firstRowY, int endY, int rowPixels);
 
 private:
     SDL_Surface* iconFor(int rowType) const;
     void drawArrows(int rowsDrawn);
     void drawPauseMarker();
+    // Clips the screen to the part of area inside the list area.
+    void clipInsideList(SDL_Rect area);
 };

@@ -22,6 +22,15 @@ void clipTo(SDL_Surface* dst, SDL_Rect area)
         SDL_SetClipRect(dst, &area);
 }
 
+void restoreArea(SDL_Surface* bg, SDL_Surface* dst, SDL_Rect area)
+{
+    if (dst == nullptr)
+        return;
+    clipTo(dst, area);
+    if (bg != nullptr)
+        SDL_BlitSurface(bg, &area, dst, &area);
+}
+
 void fillArea(SDL_Surface* dst, SDL_Rect area, SDL_Color color)
 {
     if (dst == nullptr)

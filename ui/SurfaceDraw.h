@@ -25,6 +25,10 @@ void blitAt(SDL_Surface* src, SDL_Surface* dst, int x, int y);
 // Restricts later drawing on dst to area.
 void clipTo(SDL_Surface* dst, SDL_Rect area);
 
+// Clips dst to area and copies the same area of the background bg onto it
+// (only clips when bg is missing).
+void restoreArea(SDL_Surface* bg, SDL_Surface* dst, SDL_Rect area);
+
 // Fills area of dst with an opaque colour.
 void fillArea(SDL_Surface* dst, SDL_Rect area, SDL_Color color);
 

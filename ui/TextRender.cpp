@@ -13,6 +13,13 @@ SurfacePtr renderUtf8(TTF_Font* font, const std::string& text, SDL_Color color)
     return SurfacePtr(TTF_RenderUTF8_Blended(font, text.c_str(), color));
 }
 
+SurfacePtr renderLatin1(TTF_Font* font, const std::string& text, SDL_Color color)
+{
+    if (font == nullptr || text.empty())
+        return nullptr;
+    return SurfacePtr(TTF_RenderText_Blended(font, text.c_str(), color));
+}
+
 TTF_Font* openFont(const std::string& path, int pointSize)
 {
     TTF_Font* font = TTF_OpenFont(path.c_str(), pointSize);

@@ -12,6 +12,8 @@
 // these return null for both and the callers draw the row without text.
 
 SurfacePtr renderUtf8(TTF_Font* font, const std::string& text, SDL_Color color);
+// For the seek bar's times, which are rendered as Latin-1.
+SurfacePtr renderLatin1(TTF_Font* font, const std::string& text, SDL_Color color);
 
 // The start of text, in whole characters, that fills `width` pixels: it
 // ends with the first character that reaches past them (and one more, for

@@ -6,13 +6,18 @@
 #include "core/KeyBindings.h"
 #include "core/Print.h"
 #include "core/StatusPair.h"
+#include "menus/Menu.h"
 #include "mpdclient/MpdClient.h"
+#include "ui/ButtonList.h"
 #include "ui/Keyboard.h"
 #include "ui/Popup.h"
 #include "views/Browser.h"
 #include "views/DbUpdateBlock.h"
 #include "views/DbUpdateThread.h"
 #include "views/Playlist.h"
+
+#include <algorithm>
+#include <climits>
 
 // Every step checks its object's pointer: a run may go on without it.
 
@@ -88,6 +93,29 @@ void chainPopup(App& app)
         app.redraw = true;
         app.popupActive = false;
     }
+}
+
+// In its mode the menu takes the command; it may ask for its context popup.
+void chainMenu(App& app)
+{
+    if (!app.menu || app.mode != MenuMode)
+        return;
+    app.command = app.menu->processCommand(app.command, app.touchPoint);
+    if (app.command == SHOW_CONTEXT_POPUP)
+        openContextPopup(app, MenuMode);
+}
+
+// The frame's final command, given to the views.
+void chainButtonList(App& app)
+{
+    if (app.buttonList)
+        app.command = app.buttonList->processCommand(app.command, app.touchPoint);
+}
+
+// The previous frame's length for the controls that pace their draws.
+int frameLengthForDraw(const App& app)
+{
+    return static_cast<int>(std::min<std::int64_t>(app.frameLength, INT_MAX));
 }
 
 // --- the global commands ---
@@ -197,6 +225,8 @@ void frameChain(App& app)
 {
     chainKeyboard(app);
     chainPopup(app);
+    chainMenu(app);
+    chainButtonList(app);
 }
 
 namespace {
@@ -310,6 +340,11 @@ void frameStatusFanOut(App& app)
 
 void frameDrawOnTop(App& app)
 {
+    if (app.buttonList) {
+        app.buttonList->updateStatus(app.statusBlock.changed, app.statusBlock.status, app.ownChanged,
+                                     app.ownStatus);
+        app.buttonList->draw(app.frameRedraw, frameLengthForDraw(app), covered(app));
+    }
     if (app.popup && app.popupActive)
         app.popup->draw();
     if (app.keyboard && app.keyboardShown)

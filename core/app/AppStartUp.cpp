@@ -6,7 +6,10 @@
 #include "core/KeyBindings.h"
 #include "core/Print.h"
 #include "core/SessionState.h"
+#include "menus/Menu.h"
+#include "menus/PlayerSettings.h"
 #include "mpdclient/MpdClient.h"
+#include "ui/ButtonList.h"
 #include "ui/Keyboard.h"
 #include "ui/Popup.h"
 #include "views/Browser.h"
@@ -142,8 +145,15 @@ void buildObjects(App& app)
     app.browser = app.make<Browser>(app.conn(), app.screen, app.background, app.mainFont, &app.mainRect,
                                     app.config, app.rowHeight, app.rows, app.songDb, app.keyboard,
                                     app.playlist);
+    app.menu = app.make<Menu>(app.conn(), app.screen, app.background, app.mainFont, &app.mainRect, app.config,
+                              app.rowHeight, app.rows, app.songDb, app.keyboard, app.playlist);
+    app.buttonList = app.make<ButtonList>(app.conn(), app.statusBlock.mutex, app.screen, app.background,
+                                          app.config, app.volumeTable);
     // After the Overlay, the ButtonList and Bookmarks; a missing "keys" file throws here.
     app.keyBindings = app.make<KeyBindings>();
+    app.playerSettings = app.make<PlayerSettings>(app.conn(), app.screen, app.background, app.mainFont,
+                                                  &app.mainRect, app.config, app.rowHeight, app.rows,
+                                                  app.hardware, app.keyboard);
 }
 
 // The previous run's screen and volume, and the status thread.

@@ -1,5 +1,7 @@
 #include "core/app/FrameSteps.h"
 
+#include "menus/Menu.h"
+#include "menus/PlayerSettings.h"
 #include "views/Browser.h"
 #include "views/Playlist.h"
 
@@ -100,14 +102,69 @@ bool playlistDraw(App& app)
     return app.playlist->draw(app.frameRedraw, frameLengthForDraw(app), covered(app));
 }
 
+// --- the menu (mode 5): it took the command in the chain ---
+
+bool menuBuilt(const App& app)
+{
+    return app.menu != nullptr;
+}
+
+bool menuDraw(App& app)
+{
+    return app.menu->draw(app.frameRedraw, frameLengthForDraw(app), covered(app));
+}
+
+// --- the settings view (mode 10) ---
+
+bool settingsBuilt(const App& app)
+{
+    return app.playerSettings != nullptr;
+}
+
+int settingsHandle(App& app)
+{
+    return app.playerSettings->processCommand(app.command, app.touchPoint);
+}
+
+// The view's own rule: it draws under the keyboard it opened, again when the
+// keyboard closes, and hands over to the menu after Save or Cancel.
+bool settingsResult(App& app, int result)
+{
+    const int frameLength = frameLengthForDraw(app);
+    switch (result) {
+    case KEYBOARD_SHOWN:
+        app.playerSettings->draw(true, frameLength, true);
+        app.keyboardShown = true;
+        break;
+    case KEYBOARD_HIDDEN:
+        app.playerSettings->draw(true, frameLength, app.overlayShown);
+        app.keyboardShown = false;
+        break;
+    case SHOW_SETTINGS_PAGE:
+        if (app.menu)
+            app.menu->draw(true, frameLength, covered(app));
+        app.mode = MenuMode;
+        break;
+    default:
+        return false;
+    }
+    app.frameRedraw = true;
+    return true;
+}
+
+bool settingsDraw(App& app)
+{
+    return app.playerSettings->draw(app.frameRedraw, frameLengthForDraw(app), covered(app));
+}
+
 const ViewRow viewTable[] = {
     {BrowserMode, browserBuilt, browserHandle, listViewResult, browserDraw},
     {PlaylistMode, playlistBuilt, playlistHandle, contextPopupResult, playlistDraw},
     {FullPlayingMode, nullptr, nullptr, nullptr, nullptr},
     {PLBrowserMode, nullptr, nullptr, nullptr, nullptr},
     {BookmarksMode, nullptr, nullptr, nullptr, nullptr},
-    {MenuMode, nullptr, nullptr, nullptr, nullptr},
-    {PlayerSettingsMode, nullptr, nullptr, nullptr, nullptr},
+    {MenuMode, menuBuilt, nullptr, nullptr, menuDraw},
+    {PlayerSettingsMode, settingsBuilt, settingsHandle, settingsResult, settingsDraw},
 };
 
 // A mode without a row (the state file's mode is taken as it is) shows the
@@ -142,8 +199,11 @@ void frameView(App& app)
     }
     int result = row.handle ? row.handle(app) : NO_COMMAND;
     bool drawn = row.useResult && row.useResult(app, result);
-    // A result that hid the keyboard comes after the panes drew.
-    if (wipeCoverRemnants(app))
+    // A result that hid the keyboard comes after the panes drew: they draw
+    // again next frame, and the view at once, over the wiped screen.
+    if (wipeCoverRemnants(app)) {
         app.redrawAfterWipe = true;
+        drawn = false;
+    }
     app.viewDrew = drawn || row.draw(app);
 }

@@ -6,6 +6,8 @@
 #include "core/Config.h"
 #include "core/StatusBlock.h"
 #include "mpdclient/MpdClient.h"
+#include "ui/ButtonList.h"
+#include "ui/VolButton.h"
 
 #include <SDL.h>
 
@@ -392,3 +394,36 @@ TEST_F(AppRun, TheFpsSettingSetsTheBudget)
 }
 
 } // namespace
+
+// The laid-out skin's bottom band: seek bar, volume and random/repeat.
+TEST_F(AppRun, TheSkinsButtonsTakeTheirTapsAndDrawOverTheView)
+{
+    fake.reply("status", kStatusStopped);
+    layOut();
+    startApp();
+    settle();
+    ASSERT_NE(app.buttonList, nullptr);
+    EXPECT_NE(app.buttonList->vol, nullptr);
+    EXPECT_NE(app.buttonList->rndrpt, nullptr);
+    EXPECT_NE(app.buttonList->seek, nullptr);
+
+    app.touchPoint[0] = 300;  // inside the random/repeat button
+    app.touchPoint[1] = 229;
+    EXPECT_EQ(frameWith(TOUCH_TAP), Lines{"random \"1\""});
+
+    app.redraw = true;
+    runFrame(app);
+    const SDL_Rect volume = app.buttonList->vol->clipRect;
+    int drawn = 0;
+    SDL_LockSurface(app.screen);
+    SDL_LockSurface(app.background);
+    for (int y = volume.y; y < volume.y + volume.h; ++y)
+        for (int x = volume.x; x < volume.x + volume.w; ++x) {
+            const Uint32* onScreen = static_cast<const Uint32*>(app.screen->pixels) + y * app.screen->pitch / 4 + x;
+            const Uint32* under = static_cast<const Uint32*>(app.background->pixels) + y * app.background->pitch / 4 + x;
+            drawn += *onScreen != *under;
+        }
+    SDL_UnlockSurface(app.background);
+    SDL_UnlockSurface(app.screen);
+    EXPECT_GT(drawn, 0) << "the volume bar over the background";
+}

@@ -30,6 +30,9 @@ struct LibrarySong {
   int seconds = 0;
 };
 
+// A port of 127.0.0.1 that was free a moment ago.
+int freeLoopbackPort();
+
 class MpdDaemon {
  public:
   explicit MpdDaemon(std::string musicDir = testLibraryDir());

@@ -1004,19 +1004,26 @@ TEST_F(BrowserFrameTest, TheAddedNoticeLeavesTheKeyboardWhole)
     finish();
 }
 
-// Rows of the screen outside the list: what only the background paints
-// while no pane is built.
-bool bandsShowTheBackground(App& app)
+// The screen's rows outside the list.
+std::vector<Rgb> bandPixels(App& app)
 {
     const SDL_Rect list = app.mainRect;
-    for (int y = 0; y < app.screen->h; ++y) {
-        if (y >= list.y && y < list.y + list.h)
-            continue;
-        for (int x = 0; x < app.screen->w; ++x)
-            if (!(pixelAt(app.screen, x, y) == pixelAt(app.background, x, y)))
-                return false;
-    }
-    return true;
+    std::vector<Rgb> pixels;
+    for (int y = 0; y < app.screen->h; ++y)
+        if (y < list.y || y >= list.y + list.h)
+            for (int x = 0; x < app.screen->w; ++x)
+                pixels.push_back(pixelAt(app.screen, x, y));
+    return pixels;
+}
+
+// What a full redraw over the bare background puts in the bands.
+std::vector<Rgb> bandsOfAFullRedraw(App& app)
+{
+    SDL_SetClipRect(app.screen, nullptr);
+    SDL_BlitSurface(app.background, nullptr, app.screen, nullptr);
+    app.redraw = true;
+    runFrame(app);
+    return bandPixels(app);
 }
 
 // The keyboard closed by itself (cancel, in the chain) and by the view's
@@ -1032,10 +1039,13 @@ TEST_F(BrowserFrameTest, TheKeyboardLeavesNoRemnantsWhenItCloses)
         runFrame(app, LIB_SELECT);  // the filter row
         ASSERT_TRUE(app.keyboardShown);
         runFrame(app);
-        ASSERT_FALSE(bandsShowTheBackground(app));
+        const std::vector<Rgb> withKeyboard = bandPixels(app);
         runFrame(app, close);
         EXPECT_FALSE(app.keyboardShown);
-        EXPECT_TRUE(bandsShowTheBackground(app)) << close;
+        const std::vector<Rgb> closed = bandPixels(app);
+        const std::vector<Rgb> full = bandsOfAFullRedraw(app);
+        EXPECT_FALSE(withKeyboard == full) << "the keyboard shows in the bands";
+        EXPECT_TRUE(closed == full) << close;
     }
     runFrame(app, DETACH_CLIENT);
     finish();
