@@ -19,6 +19,8 @@
 #include "support/FakeMpd.h"
 #include "support/MpdDaemon.h"
 #include "ui/Keyboard.h"
+#include "ui/Popup.h"
+#include "ui/SurfaceDraw.h"
 #include "support/UiTestFixture.h"
 #include "views/Browser.h"
 #include "views/Playlist.h"
@@ -1027,7 +1029,8 @@ std::vector<Rgb> bandsOfAFullRedraw(App& app)
 }
 
 // The keyboard closed by itself (cancel, in the chain) and by the view's
-// answer to a confirmed filter: its rows outside the list go in that frame.
+// answer to a confirmed filter, and a popup closed by the global cancel:
+// what they left outside the list goes in that frame.
 TEST_F(BrowserFrameTest, TheKeyboardLeavesNoRemnantsWhenItCloses)
 {
     fake.reply("status", kStatusStopped);
@@ -1047,6 +1050,18 @@ TEST_F(BrowserFrameTest, TheKeyboardLeavesNoRemnantsWhenItCloses)
         EXPECT_FALSE(withKeyboard == full) << "the keyboard shows in the bands";
         EXPECT_TRUE(closed == full) << close;
     }
+    // A popup over the list and the bands, closed by the global command.
+    app.popup->commands = {{0, 0}, {0, 0}};
+    app.popup->setItems({{"   Back", PlainItem}, {" ", PlainItem}}, MenuPopup);
+    app.popup->setRect(makeRect(0, 0, 320, 240));
+    app.popupActive = true;
+    runFrame(app);
+    const std::vector<Rgb> withPopup = bandPixels(app);
+    runFrame(app, MENU_CANCEL);
+    const std::vector<Rgb> closed = bandPixels(app);
+    const std::vector<Rgb> full = bandsOfAFullRedraw(app);
+    EXPECT_FALSE(withPopup == full) << "the popup shows in the bands";
+    EXPECT_TRUE(closed == full) << "popup";
     runFrame(app, DETACH_CLIENT);
     finish();
 }
