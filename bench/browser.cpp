@@ -34,6 +34,7 @@
 #include "core/Config.h"
 #include "mpdclient/MpdClient.h"
 #include "support/MpdDaemon.h"
+#include "support/RunLayout.h"
 #include "views/Browser.h"
 #include "views/Playlist.h"
 #include "views/SongDb.h"
@@ -248,16 +249,6 @@ BENCHMARK(BM_AlbumsQueryAlone)->Unit(benchmark::kMillisecond);
 
 // --- the peak memory of the program's own frames ---
 
-long peakResidentKb()
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.compare(0, 6, "VmHWM:") == 0)
-            return std::atol(line.c_str() + 6);
-    return -1;
-}
-
 // The rebuild runs in a child process, so that its own peak is not counted.
 void fillSongDb(int port, const std::string& dbFile)
 {
@@ -290,12 +281,9 @@ int runPeakMemory()
     const std::string library = libraryOf(kLibrarySongs);
     MpdDaemon daemon(library);
     const std::string runDir = scratchDir();
-    const std::string layout = std::string(TARVU_SOURCE_DIR) + "/scripts/layout '" + runDir + "' --port " +
-                               std::to_string(daemon.port()) + " --music '" + library + "' >/dev/null";
-    if (std::system(layout.c_str()) != 0)
+    if (!layOutRunDir(runDir, daemon.port(), library))
         throw std::runtime_error("layout failed");
-    std::ofstream(runDir + "/mpd/mpd") << "#!/bin/sh\nexit 0\n";
-    chmod((runDir + "/mpd/mpd").c_str(), 0755);
+    stubDaemonLauncher(runDir, 0);
     std::ofstream(runDir + "/.tarvState") << "mode=0\nvol=10\nplaying=0\n";
     fillSongDb(daemon.port(), runDir + "/songdb");
     fillQueue(daemon.port(), MpdDaemon::librarySongs(library), kQueueEntries);

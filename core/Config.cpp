@@ -1,13 +1,13 @@
 #include "core/Config.h"
+
 #include "core/FileReplace.h"
+#include "core/Print.h"
 
 #include <utf8.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <iostream>
 #include <stdexcept>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -82,7 +82,7 @@ void Config::splitLine(const std::string& line, std::string& key, std::string& v
 
 void Config::trim(std::string& text)
 {
-    const char* blanks = " \t\n";
+    const char* blanks = " \t\n\r"; // "\r": files saved with Windows line ends
     std::string::size_type first = text.find_first_not_of(blanks);
     if (first == std::string::npos) {
         text.clear();
@@ -116,6 +116,9 @@ void Config::init()
     readLines(settings);
 
     std::string skinName = getItem("skin");
+    // Without it the skin path would be "skins//skin.conf": name what is missing instead.
+    if (skinName.empty())
+        throw std::runtime_error(std::string("CONFIG: no \"skin\" setting in config file: ") + settingsFile);
     std::ifstream skin("skins/" + skinName + "/skin.conf");
     if (!skin)
         throw std::runtime_error("CONFIG: Unable to open skin config file: " + skinName + "/skin.conf");
@@ -210,26 +213,26 @@ void Config::saveConfigFile() const
 
 void Config::loadLanguage(const std::string& name)
 {
-    std::cout << "lang " << name << std::endl;
+    printLine("lang " + name);
     const std::string path = "languages/" + name;
     std::ifstream input(path);
     if (!input)
-        std::cout << "Could not open " << path << std::endl;
+        printLine("Could not open " + path);
 
     std::string line;
     if (!std::getline(input, line)) {
-        std::cout << "empty lang file" << std::endl;
+        printLine("empty lang file");
         return;
     }
     if (line.size() > 2 && startsWith(line, "\xEF\xBB\xBF"))
-        std::cout << "There is a byte order mark at the beginning of the file\n";
+        printLine("There is a byte order mark at the beginning of the file");
 
     int lineNumber = 1;
     do {
         std::string::size_type invalid = firstInvalidUtf8(line);
         if (invalid != line.size()) {
-            std::cout << "Invalid UTF-8 encoding detected at line " << lineNumber << "\n";
-            std::cout << "This part is fine: " << line.substr(0, invalid) << "\n";
+            printLine("Invalid UTF-8 encoding detected at line " + std::to_string(lineNumber));
+            printLine("This part is fine: " + line.substr(0, invalid));
         }
         if (line.find('=') != std::string::npos) {
             std::string key;
@@ -239,5 +242,4 @@ void Config::loadLanguage(const std::string& name)
         }
         ++lineNumber;
     } while (std::getline(input, line));
-    std::cout.flush();
 }

@@ -34,7 +34,8 @@ public:
     void loadLanguage(const std::string& name);
 
     // The line rules every key=value file shares: split at the first "="
-    // (a line without one is both key and value), both sides trimmed.
+    // (a line without one is both key and value), both sides trimmed of
+    // blanks, tabs, newlines and carriage returns.
     static void splitLine(const std::string& line, std::string& key, std::string& value);
     static void trim(std::string& text);
 

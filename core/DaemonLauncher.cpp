@@ -1,6 +1,7 @@
 #include "core/DaemonLauncher.h"
 
 #include "core/Config.h"
+#include "core/Print.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -16,12 +17,16 @@ namespace {
 
 const int kChildFailed = 255;
 
+// The current directory, or "" with the reason printed when it cannot be
+// taken (removed, or a parent unreadable).
 std::string currentDirectory()
 {
     // getcwd with a null buffer allocates one of the length the path needs.
     char* path = getcwd(nullptr, 0);
-    if (!path)
+    if (!path) {
+        printLine(std::string("unable to get the current directory: ") + std::strerror(errno));
         return std::string();
+    }
     std::string directory(path);
     std::free(path);
     return directory;
@@ -32,20 +37,21 @@ std::string currentDirectory()
 {
     try {
         Config config;
-        if (config.verifyPaths()) {
-            std::string daemon = currentDirectory() + "/mpd/mpd";
-            std::fflush(stdout);
-            execlp(daemon.c_str(), daemon.c_str(), "--no-create-db", "mpd.conf", static_cast<char*>(nullptr));
-            int error = errno;
-            std::printf("%d %s\n", error, std::strerror(error));
+        if (!config.verifyPaths()) {
+            printLine("bad paths...not starting mpd");
         } else {
-            std::printf("bad paths...not starting mpd\n");
+            std::string directory = currentDirectory();
+            // Without its directory the path would name "/mpd/mpd" at the root.
+            if (!directory.empty()) {
+                std::string daemon = directory + "/mpd/mpd";
+                execlp(daemon.c_str(), daemon.c_str(), "--no-create-db", "mpd.conf", static_cast<char*>(nullptr));
+                int error = errno;
+                printLine(std::to_string(error) + " " + std::strerror(error));
+            }
         }
     } catch (const std::exception& error) {
-        std::printf("%s\n", error.what());
+        printLine(error.what());
     }
-    std::cout.flush();
-    std::fflush(stdout);
     _exit(kChildFailed);
 }
 
@@ -58,7 +64,7 @@ LaunchOutcome launchDaemon()
     std::fflush(stdout);
     pid_t child = fork();
     if (child < 0) {
-        std::printf("Fork failed\n");
+        printLine("Fork failed");
         return LaunchOutcome::ForkFailed;
     }
     if (child == 0)
@@ -70,15 +76,15 @@ LaunchOutcome launchDaemon()
         waited = waitpid(child, &status, 0);
     } while (waited < 0 && errno == EINTR);
     if (waited < 0) {
-        std::printf("waitpid failed\n");
+        printLine("waitpid failed");
         return LaunchOutcome::WaitFailed;
     }
     if (!WIFEXITED(status)) {
-        std::printf("child ended without an exit status (signal %d)\n",
-                    WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+        printLine("child ended without an exit status (signal "
+            + std::to_string(WIFSIGNALED(status) ? WTERMSIG(status) : 0) + ")");
         return LaunchOutcome::NotStarted;
     }
     int exitStatus = WEXITSTATUS(status);
-    std::printf("child exit status %d\n", exitStatus);
+    printLine("child exit status " + std::to_string(exitStatus));
     return (exitStatus == 0 || exitStatus == 1) ? LaunchOutcome::Started : LaunchOutcome::NotStarted;
 }

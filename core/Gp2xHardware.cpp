@@ -1,9 +1,11 @@
 #include "core/Gp2xHardware.h"
 
+#include "core/Print.h"
+
 #include "core/RegisterWindow.h"
 
 #include <chrono>
-#include <cstdio>
+#include <string>
 #include <sys/stat.h>
 
 namespace {
@@ -52,12 +54,13 @@ void Gp2xHardware::setRegister16(unsigned int offset, std::uint16_t value)
 void Gp2xHardware::setClock(unsigned int MHz)
 {
     if (MHz < kMinClockMHz || MHz > kMaxClockMHz) {
-        std::printf("refusing clock of %u MHz: outside %u to %u\n", MHz, kMinClockMHz, kMaxClockMHz);
+        printLine("refusing clock of " + std::to_string(MHz) + " MHz: outside " + std::to_string(kMinClockMHz) + " to "
+            + std::to_string(kMaxClockMHz));
         return;
     }
-    std::printf("setting clock to %u\n", MHz);
+    printLine("setting clock to " + std::to_string(MHz));
     if (!regs16) {
-        std::printf("no register window: clock unchanged\n");
+        printLine("no register window: clock unchanged");
         return;
     }
     std::uint32_t m = MHz * 3000000u / 7372800u;
@@ -68,7 +71,7 @@ void Gp2xHardware::setClock(unsigned int MHz)
     auto limit = std::chrono::steady_clock::now() + kClockChangeLimit;
     while ((regs16[kClockStatus >> 1] & 0x1) != 0) {
         if (std::chrono::steady_clock::now() > limit) {
-            std::printf("clock change did not complete\n");
+            printLine("clock change did not complete");
             break;
         }
     }
@@ -78,7 +81,7 @@ void Gp2xHardware::setClock(unsigned int MHz)
 void Gp2xHardware::toggleBacklight()
 {
     if (!regs16) {
-        std::printf("no register window: backlight unchanged\n");
+        printLine("no register window: backlight unchanged");
         return;
     }
     volatile std::uint16_t& panel = regs16[kBacklight >> 1];

@@ -1,8 +1,10 @@
 #include "core/HelpBar.h"
 
+#include "core/Print.h"
+
 #include "core/Config.h"
 
-#include <cstdio>
+#include <string>
 
 namespace {
 
@@ -19,7 +21,7 @@ HelpBar::HelpBar(SDL_Surface* screen, SDL_Surface* background, Config* config, c
     std::string fontFile = config->getItem("sk_font_help");
     font = TTF_OpenFont(fontFile.c_str(), kHelpFontSize);
     if (!font)
-        std::printf("Unable to open help font %s\n", fontFile.c_str());
+        printLine("Unable to open help font " + fontFile);
     config->getItemAsColor("sk_help_itemColor", color.r, color.g, color.b);
 }
 

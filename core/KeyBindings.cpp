@@ -1,10 +1,11 @@
 #include "core/KeyBindings.h"
 
+#include "core/Print.h"
+
 #include "core/Config.h"
 
 #include <cstdlib>
 #include <fstream>
-#include <iostream>
 #include <stdexcept>
 
 namespace {
@@ -176,7 +177,7 @@ void KeyBindings::parseBinding(const std::string& commandName, const std::string
             comboMark = true;
         std::string skipped = skipReason(item, plus, comboMark);
         if (!skipped.empty()) {
-            std::cout << "keys: " << skipped << ", skipped in " << commandName << "=" << value << "\n";
+            printLine("keys: " + skipped + ", skipped in " + commandName + "=" + value);
             continue;
         }
 

@@ -1,9 +1,11 @@
 #include "core/RegisterWindow.h"
 
+#include "core/Print.h"
+
 #if TARVU_DEVICE
 
 #include <cerrno>
-#include <cstdio>
+#include <string>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -17,13 +19,13 @@ void* openRegisterWindow(int& fd)
 {
     fd = open("/dev/mem", O_RDWR);
     if (fd < 0) {
-        std::printf("unable to open /dev/mem: %s\n", std::strerror(errno));
+        printLine(std::string("unable to open /dev/mem: ") + std::strerror(errno));
         return nullptr;
     }
     void* window = mmap(nullptr, kRegisterWindowSize, PROT_READ | PROT_WRITE, MAP_SHARED, fd,
                         kRegisterWindowBase);
     if (window == MAP_FAILED) {
-        std::printf("unable to map the register window: %s\n", std::strerror(errno));
+        printLine(std::string("unable to map the register window: ") + std::strerror(errno));
         return nullptr;
     }
     return window;

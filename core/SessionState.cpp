@@ -1,8 +1,11 @@
 #include "core/SessionState.h"
 
 #include "core/Config.h"
+#include "core/FileReplace.h"
+#include "core/Print.h"
 
-#include <fstream>
+#include <cerrno>
+#include <cstring>
 
 const char* const kSessionStateFile = ".tarvState";
 
@@ -20,10 +23,10 @@ SessionState readSessionState(const std::string& fileName)
 
 bool writeSessionState(const std::string& fileName, const SessionState& state)
 {
-    std::ofstream output(fileName, std::ios::trunc);
-    output << "mode=" << state.mode << "\n"
-           << "vol=" << state.volumeStep << "\n"
-           << "playing=" << state.playing << "\n";
-    output.close();
-    return !output.fail();
+    std::string text = "mode=" + std::to_string(state.mode) + "\n" + "vol=" + std::to_string(state.volumeStep)
+        + "\n" + "playing=" + std::to_string(state.playing) + "\n";
+    if (replaceFile(fileName, fileName + ".tmp", text))
+        return true;
+    printLine("unable to write " + fileName + ": " + std::strerror(errno));
+    return false;
 }

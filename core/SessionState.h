@@ -17,5 +17,6 @@ extern const char* const kSessionStateFile;
 // Reads the state file; throws std::runtime_error when it cannot be opened.
 // A volume step outside 1 to 20 reads as 10; the mode is taken as it stands.
 SessionState readSessionState(const std::string& fileName);
-// Rewrites the state file; false when it could not be written.
+// Replaces the state file whole (never truncated halfway); false, with the
+// reason printed, when it could not be written.
 bool writeSessionState(const std::string& fileName, const SessionState& state);

@@ -1,10 +1,11 @@
 #include "core/StatusBlock.h"
 
+#include "core/Print.h"
+
 #include "mpdclient/MpdClient.h"
 
 #include <SDL_timer.h>
 
-#include <cstdio>
 
 PolledValues polledValuesOf(const MpdStatus& status)
 {
@@ -83,7 +84,6 @@ int statusPollingThread(void* data)
     statusFree(block.status);
     block.status = nullptr;
     SDL_mutexV(block.mutex);
-    std::printf("End status polling thread\n");
-    std::fflush(stdout);
+    printLine("End status polling thread");
     return 0;
 }

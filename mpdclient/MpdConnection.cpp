@@ -24,6 +24,10 @@ using Clock = std::chrono::steady_clock;
 
 enum class LineResult { Line, TimedOut, Closed, Overrun };
 
+// The daemon's largest reply (its default output buffer): one look at an
+// abandoned reply reads no more than that.
+constexpr long long kLongestReply = 8LL * 1024 * 1024;
+
 timeval configuredTimeout(const MpdConnection* conn)
 {
     timeval tv;
@@ -89,6 +93,68 @@ void setPair(MpdConnection* conn, const char* name, size_t nameLength, const cha
     conn->pair = pair;
 }
 
+// Waits until the socket is readable and receives what fits after the data.
+// Waits use a fresh copy of the time-out each, or what is left until
+// *deadline when one is given.
+LineResult receiveMore(MpdConnection* conn, const Clock::time_point* deadline)
+{
+    for (;;) {
+        if (conn->sock < 0)
+            return LineResult::TimedOut;
+        timeval tv = deadline ? remainingUntil(*deadline) : configuredTimeout(conn);
+        int ready = waitOnSocket(conn->sock, false, &tv);
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready <= 0)
+            return LineResult::TimedOut;
+        ssize_t received = recv(
+            conn->sock, conn->buffer + conn->bufferLength, kMpdBufferSize - conn->bufferLength, MSG_DONTWAIT);
+        if (received < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))
+            continue;
+        if (received <= 0)
+            return LineResult::Closed;
+        conn->bufferLength += static_cast<int>(received);
+        conn->buffer[conn->bufferLength] = '\0';
+        return LineResult::Line;
+    }
+}
+
+// The buffer is full with one line that has no end yet (it starts at 0).
+// Keeps its first bytes, ending on a whole UTF-8 character, and drops the
+// rest up to its "\n", which then follows the kept part, with whatever came
+// after it. The drop takes at most one time-out (or what is left until
+// *deadline); when the end does not come in that time the line fails.
+LineResult cutOverlongLine(MpdConnection* conn, const Clock::time_point* deadline)
+{
+    int cut = kMpdBufferSize - 1;
+    for (int back = 0; back < 3 && (conn->buffer[cut] & 0xC0) == 0x80; ++back)
+        --cut;
+    Clock::time_point dropDeadline = deadlineAfterTimeout(conn);
+    if (deadline && *deadline < dropDeadline)
+        dropDeadline = *deadline;
+    int scanFrom = cut;
+    for (;;) {
+        char* newline = static_cast<char*>(memchr(conn->buffer + scanFrom, '\n', conn->bufferLength - scanFrom));
+        if (newline) {
+            int rest = conn->bufferLength - static_cast<int>(newline - conn->buffer);
+            memmove(conn->buffer + cut, newline, rest + 1); // with the zero byte
+            conn->bufferLength = cut + rest;
+            mpdPrintLine(mpdFormat("reply line longer than %i bytes cut to %i bytes", kMpdBufferSize - 1, cut));
+            return LineResult::Line;
+        }
+        conn->bufferLength = cut; // drop what came of the line's rest
+        conn->buffer[cut] = '\0';
+        scanFrom = cut;
+        if (Clock::now() >= dropDeadline) // also for a peer that never stops sending
+            return LineResult::Overrun;
+        LineResult received = receiveMore(conn, &dropDeadline);
+        if (received == LineResult::TimedOut)
+            return LineResult::Overrun;
+        if (received != LineResult::Line)
+            return received;
+    }
+}
+
 // Finds the next complete line, receiving more data as needed. The line is cut
 // in place (its "\n" becomes a zero byte) and consumed. Waits use a fresh copy
 // of the time-out each, or what is left until *deadline when one is given.
@@ -109,26 +175,18 @@ LineResult nextLine(MpdConnection* conn, char** line, const Clock::time_point* d
             memmove(conn->buffer, conn->buffer + conn->readPos, conn->bufferLength - conn->readPos + 1);
             conn->bufferLength -= conn->readPos;
             conn->readPos = 0;
-            if (conn->bufferLength > kMpdBufferSize - 1)
-                return LineResult::Overrun;
+            if (conn->bufferLength > kMpdBufferSize - 1) {
+                LineResult cut = cutOverlongLine(conn, deadline);
+                if (cut != LineResult::Line)
+                    return cut;
+                scanFrom = 0;
+                continue;
+            }
         }
         scanFrom = conn->bufferLength; // what is there holds no "\n"
-        if (conn->sock < 0)
-            return LineResult::TimedOut;
-        timeval tv = deadline ? remainingUntil(*deadline) : configuredTimeout(conn);
-        int ready = waitOnSocket(conn->sock, false, &tv);
-        if (ready < 0 && errno == EINTR)
-            continue;
-        if (ready <= 0)
-            return LineResult::TimedOut;
-        ssize_t received = recv(
-            conn->sock, conn->buffer + conn->bufferLength, kMpdBufferSize - conn->bufferLength, MSG_DONTWAIT);
-        if (received < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))
-            continue;
-        if (received <= 0)
-            return LineResult::Closed;
-        conn->bufferLength += static_cast<int>(received);
-        conn->buffer[conn->bufferLength] = '\0';
+        LineResult received = receiveMore(conn, deadline);
+        if (received != LineResult::Line)
+            return received;
     }
 }
 
@@ -200,29 +258,33 @@ bool interpretLine(MpdConnection* conn, char* line)
     return true;
 }
 
-// After a timed-out reply: drop the rest of it, up to its "OK" or "ACK",
-// within one time-out, so the next reply is read in step.
+// After an abandoned reply: drops what has come of its rest, without
+// waiting, up to its "OK" or "ACK". True when that end has come, so the
+// connection is in step again. A peer that keeps sending is read for one
+// daemon reply's worth at most, so the look always ends.
 bool dropAbandonedReply(MpdConnection* conn)
 {
-    Clock::time_point deadline = deadlineAfterTimeout(conn);
+    Clock::time_point now = Clock::now();
+    long long received = 0;
     for (;;) {
         char* line = nullptr;
-        switch (nextLine(conn, &line, &deadline)) {
-        case LineResult::Line:
-            if (strcmp(line, "OK") == 0 || strncmp(line, "ACK", 3) == 0) {
-                conn->replyAbandoned = 0;
-                return true;
-            }
-            break;
-        case LineResult::TimedOut:
-            linkSetError(conn, ErrTimeout, "connection timeout");
-            return false;
-        case LineResult::Closed:
+        LineResult result = nextLine(conn, &line, &now);
+        if (result == LineResult::Closed) {
             conn->replyAbandoned = 0;
             linkSetError(conn, ErrClosed, "connection closed");
             return false;
-        case LineResult::Overrun:
-            linkSetError(conn, ErrOverrun, "buffer overrun");
+        }
+        if (result != LineResult::Line) {
+            linkSetError(conn, ErrTimeout, "connection timeout");
+            return false;
+        }
+        if (strcmp(line, "OK") == 0 || strncmp(line, "ACK", 3) == 0) {
+            conn->replyAbandoned = 0;
+            return true;
+        }
+        received += static_cast<long long>(strlen(line)) + 1;
+        if (received > kLongestReply) {
+            linkSetError(conn, ErrTimeout, "connection timeout");
             return false;
         }
     }
@@ -292,6 +354,19 @@ bool parseVersion(MpdConnection* conn, const char* text)
     return true;
 }
 
+// A failed greeting: whatever the service sent is no reply, and nothing
+// may go out on it. Keeps the greeting's error; every later call then fails
+// at once, as on a connection that never opened.
+MpdConnection* dropSocket(MpdConnection* conn)
+{
+    close(conn->sock);
+    conn->sock = -1;
+    conn->bufferLength = 0;
+    conn->readPos = 0;
+    conn->buffer[0] = '\0';
+    return conn;
+}
+
 } // namespace
 
 int mpdParseInt(const char* text, const char** end)
@@ -341,6 +416,13 @@ std::string mpdFormat(const char* format, ...)
         vsnprintf(&text[0], text.size() + 1, format, again);
     va_end(again);
     return text;
+}
+
+void mpdPrintLine(const std::string& line)
+{
+    std::string whole = line + "\n";
+    fwrite(whole.data(), 1, whole.size(), stdout);
+    fflush(stdout);
 }
 
 bool mpdHasLineBreak(const char* text)
@@ -430,7 +512,7 @@ MpdConnection* linkOpen(const char* host, int port, float timeout)
     }
 
     if (!receiveGreeting(conn, host, port))
-        return conn;
+        return dropSocket(conn);
     char* newline = static_cast<char*>(memchr(conn->buffer, '\n', conn->bufferLength));
     std::string greeting(conn->buffer, newline);
     int restLength = conn->bufferLength - static_cast<int>(newline + 1 - conn->buffer);
@@ -442,12 +524,12 @@ MpdConnection* linkOpen(const char* host, int port, float timeout)
     static const char kGreeting[] = "OK MPD ";
     if (greeting.compare(0, sizeof kGreeting - 1, kGreeting) != 0) {
         linkSetError(conn, ErrNotMpd, mpdFormat("mpd not running on port %i on host \"%s\"", port, host));
-        return conn;
+        return dropSocket(conn);
     }
     const char* versionText = greeting.c_str() + sizeof kGreeting - 1;
     if (!parseVersion(conn, versionText)) {
         linkSetError(conn, ErrNotMpd, mpdFormat("error parsing version number at \"%s\"", versionText));
-        return conn;
+        return dropSocket(conn);
     }
     conn->replyDone = 1;
     return conn;
@@ -514,7 +596,20 @@ void linkSendLine(MpdConnection* conn, const std::string& line)
     }
 }
 
-bool linkReadPairFailed(MpdConnection* conn)
+namespace {
+
+// Ends the reply being read with a failure after which the rest of the reply
+// may still come: it is dropped before the next request goes out.
+void abandonReply(MpdConnection* conn, int kind, const char* text)
+{
+    if (conn->requestAwaitingReply)
+        conn->replyAbandoned = 1;
+    endReplyWith(conn, kind, text);
+}
+
+// linkReadPairFailed with every wait bounded by the deadline (none: a fresh
+// time-out for each wait).
+bool readPairBefore(MpdConnection* conn, const Clock::time_point* deadline)
 {
     freePair(conn);
     if (linkAtReplyEnd(conn)) {
@@ -522,23 +617,31 @@ bool linkReadPairFailed(MpdConnection* conn)
         return true;
     }
     char* line = nullptr;
-    switch (nextLine(conn, &line, nullptr)) {
+    switch (nextLine(conn, &line, deadline)) {
     case LineResult::Line:
         return !interpretLine(conn, line);
     case LineResult::TimedOut:
-        // The late rest of this reply is dropped before the next request.
-        if (conn->requestAwaitingReply)
-            conn->replyAbandoned = 1;
-        endReplyWith(conn, ErrTimeout, "connection timeout");
+        abandonReply(conn, ErrTimeout, "connection timeout");
         return true;
     case LineResult::Closed:
         endReplyWith(conn, ErrClosed, "connection closed");
         return true;
     case LineResult::Overrun:
-        endReplyWith(conn, ErrOverrun, "buffer overrun");
+        // What was kept of the line is no reply line; the rest is dropped later.
+        conn->bufferLength = 0;
+        conn->readPos = 0;
+        conn->buffer[0] = '\0';
+        abandonReply(conn, ErrOverrun, "buffer overrun");
         return true;
     }
     return true;
+}
+
+} // namespace
+
+bool linkReadPairFailed(MpdConnection* conn)
+{
+    return readPairBefore(conn, nullptr);
 }
 
 void linkReadPair(MpdConnection* conn)
@@ -548,8 +651,15 @@ void linkReadPair(MpdConnection* conn)
 
 void linkFinish(MpdConnection* conn)
 {
+    // One time-out in all: a peer that keeps sending lines cannot hold the
+    // caller; past it the reply is abandoned as after a time-out.
+    Clock::time_point deadline = deadlineAfterTimeout(conn);
     while (!conn->replyDone) {
         conn->listOkSeen = 0;
-        linkReadPair(conn);
+        if (Clock::now() >= deadline) {
+            abandonReply(conn, ErrTimeout, "connection timeout");
+            return;
+        }
+        readPairBefore(conn, &deadline);
     }
 }

@@ -55,7 +55,7 @@ struct MpdConnection {
     int timeoutUsec;
     char* pendingSearch; // search line being built (malloc'd, no "\n"), or null
     int requestAwaitingReply; // 1: a sent request's reply has not ended yet
-    int replyAbandoned; // 1: a reply timed out; its late rest is dropped before the next request
+    int replyAbandoned; // 1: a reply was abandoned; requests fail at once until its late rest is dropped
     MpdPair pairStorage; // what pair points at; its texts grow as needed and are reused
     size_t pairNameCapacity;
     size_t pairValueCapacity;

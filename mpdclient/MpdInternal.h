@@ -17,6 +17,10 @@ int mpdParseInt(const char* text, const char** end = nullptr);
 // printf-style formatting into a std::string.
 std::string mpdFormat(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
+// Prints one line and a newline in one write, flushed, as the program's own
+// printed lines are (the client sits below the program's printing helper).
+void mpdPrintLine(const std::string& line);
+
 // True when the text holds a newline or a carriage return.
 bool mpdHasLineBreak(const char* text);
 

@@ -1,6 +1,7 @@
 #include "views/Playlist.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -15,6 +16,7 @@
 #include "ui/Popup.h"
 #include "ui/SurfaceDraw.h"
 #include "ui/TextRender.h"
+#include "views/FileType.h"
 
 namespace {
 
@@ -82,16 +84,10 @@ std::string Playlist::fileTypeLabel(int position) const
 // Case-sensitive on purpose: the labels name what the extension says.
 std::string Playlist::fileTypeLabelOf(const std::string& file)
 {
-    const std::string::size_type dot = file.rfind('.');
-    const std::string extension = dot == std::string::npos ? file : file.substr(dot + 1);
-    if (extension == "mp3")
-        return " MP3";
-    if (extension == "ogg")
-        return " OGG";
-    if (extension == "mp4" || extension == "m4p" || extension == "m4a")
-        return " AAC";
-    if (extension == "flac")
-        return "FLAC";
+    const std::string extension = extensionOf(file);
+    const std::string known = knownFileTypeLabel(extension);
+    if (!known.empty())
+        return known;
     if (extension.size() == 2)
         return "  " + extension;
     if (extension.size() == 3)
@@ -113,15 +109,18 @@ int Playlist::queueSong(int from)
         lastQueued = blockEnd - 1;
         return songCount() - 1;
     }
-    int target = (blockEnd != -1 ? blockEnd : nowPlaying) + 1;
+    // In 64 bits: the daemon's "song" may be as large as an int holds.
+    long long target = static_cast<long long>(blockEnd != -1 ? blockEnd : nowPlaying) + 1;
+    if (target > INT_MAX)
+        return -1;
     if (from < nowPlaying) {
         // Taking the song out first moves the playing song and the block up
         // by one, so the place just behind them is one lower.
         --target;
         --nowPlaying;
     }
-    lastQueued = target;
-    return target;
+    lastQueued = static_cast<int>(target);
+    return lastQueued;
 }
 
 void Playlist::setSavedName(const std::string& name)
@@ -428,13 +427,15 @@ void Playlist::playOrPause()
 }
 
 // The daemon refuses a negative time, so a step back near the start of the
-// song goes to its start.
+// song goes to its start; a time past what an int holds is not sent.
 void Playlist::seekBy(int seconds)
 {
-    const int target = std::max(0, elapsed + seconds);
+    const long long target = std::max(0LL, static_cast<long long>(elapsed) + seconds);
+    if (target > INT_MAX)
+        return;
     if (nowPlaying >= 0)
-        sendAndFinish(conn, reqSeek, nowPlaying, target);
-    elapsed = target;
+        sendAndFinish(conn, reqSeek, nowPlaying, static_cast<int>(target));
+    elapsed = static_cast<int>(target);
 }
 
 void Playlist::moveInPlaylist()

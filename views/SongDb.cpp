@@ -3,6 +3,8 @@
 #include "core/Print.h"
 #include "mpdclient/MpdClient.h"
 
+#include "SongDbLayout.h"
+
 #include <SDL.h>
 #include <sqlite3.h>
 
@@ -17,6 +19,7 @@ namespace {
 
 const char* const kUnknown = "--Unknown--";
 constexpr int kStopCheckMs = 20;  // how often a pause looks at the stop flag
+constexpr int kBusyTimeoutMs = 2000;
 // The rebuild's page cache, as SQLite counts it (negative: KiB); SQLite takes
 // only what the transaction touches, some 5 MB for 20,000 songs.
 constexpr int kRebuildCacheKiB = -32768;
@@ -102,6 +105,13 @@ SongDb::SongDb(const std::string& host, int port, int timeout, const std::string
         return;
     }
     db = handle;
+    // Another process's lock (a second reader, the rebuild's commit meeting
+    // a reader) is waited for this long before a statement fails.
+    sqlite3_busy_timeout(db, kBusyTimeoutMs);
+    // An empty file (SQLite makes one when it is missing) or a foreign
+    // database gets the table and indexes; a file that is not a database
+    // fails here with its message, and then at every query.
+    exec(kSongDbLayout);
 }
 
 SongDb::~SongDb()

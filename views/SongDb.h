@@ -28,8 +28,9 @@ using SongRow = std::pair<std::string, std::string>;
 class SongDb {
 public:
     // Opens the database file (SQLite creates an empty file when it is
-    // missing, but not the table). On failure prints "unable to open db" and
-    // keeps no handle; every query then fails. `file` is a seam for tests.
+    // missing) and creates the table and its indexes where they are missing.
+    // On failure prints "unable to open db" and keeps no handle; every query
+    // then fails. `file` is a seam for tests.
     SongDb(const std::string& host, int port, int timeout, const std::string& file = "songdb");
     ~SongDb();
     SongDb(const SongDb&) = delete;
@@ -107,7 +108,8 @@ private:
     void reconnect();
     bool waitForDaemon();  // false: the program is quitting
     bool copyListing();    // false: nothing changed in the table
-    // Runs one rebuild statement; prints "sql error: " and the message on failure.
+    // Runs SQL of its own (the layout, the rebuild); prints "sql error: " and
+    // the message on failure.
     bool exec(const std::string& statement, std::string* message = nullptr);
     // Inserts one song with the prepared insert; false with the message on failure.
     bool insertRow(sqlite3_stmt* insert, const MpdSong& song, std::string* message);

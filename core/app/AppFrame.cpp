@@ -10,14 +10,21 @@
 #include "mpdclient/MpdClient.h"
 #include "ui/ButtonList.h"
 #include "ui/Keyboard.h"
+#include "ui/Overlay.h"
 #include "ui/Popup.h"
+#include "ui/SurfaceDraw.h"
+#include "views/ArtBlock.h"
 #include "views/Browser.h"
 #include "views/DbUpdateBlock.h"
 #include "views/DbUpdateThread.h"
+#include "views/FullPlaying.h"
+#include "views/NowPlaying.h"
 #include "views/Playlist.h"
+#include "views/StatsBar.h"
 
 #include <algorithm>
 #include <climits>
+#include <string>
 
 // Every step checks its object's pointer: a run may go on without it.
 
@@ -82,6 +89,39 @@ void chainKeyboard(App& app)
     }
 }
 
+// The popup may stand over the gaps between the views and panes, which
+// redraw only their own areas: its place gets the skin background back, and
+// everything under it is drawn again.
+void closePopup(App& app)
+{
+    if (app.popupActive && app.popup)
+        restoreArea(app.background, app.screen, app.popup->borderRect);
+    app.popupActive = false;
+    app.redraw = true;
+}
+
+void hideOverlay(App& app)
+{
+    app.overlayShown = false;
+    app.overlay->erase(app.background);
+}
+
+// Always asked: while hidden it still turns a tap on its click areas into
+// the command that shows it.
+void chainOverlay(App& app)
+{
+    if (!app.overlay)
+        return;
+    CommandCode result = app.overlay->translateTouch(app.command, app.touchPoint, app.overlayShown, app.mode);
+    if (app.overlayShown) {
+        if (result == SHOW_MENU)
+            hideOverlay(app);
+        if (result != app.command)
+            app.redraw = true;
+    }
+    app.command = result;
+}
+
 void chainPopup(App& app)
 {
     if (!app.popup || !app.popupActive)
@@ -90,8 +130,7 @@ void chainPopup(App& app)
     if (app.command == MENU_SELECT) {
         app.command = app.popup->selectedAction();
         printLine("command = " + std::to_string(app.command));
-        app.redraw = true;
-        app.popupActive = false;
+        closePopup(app);
     }
 }
 
@@ -140,25 +179,15 @@ bool covered(const App& app)
     return app.overlayShown || app.keyboardShown;
 }
 
-bool anyCoverShown(const App& app)
+// The keyboard spans the whole screen, over the panes and the gaps between
+// them, which redraw only their own areas.
+bool wipeKeyboardRemnants(App& app)
 {
-    return app.keyboardShown || app.popupActive || app.overlayShown;
-}
-
-bool coverDrawForced(const App& app)
-{
-    return app.frameRedraw || app.viewDrew;
-}
-
-bool wipeCoverRemnants(App& app)
-{
-    if (!app.coverOnScreen || anyCoverShown(app))
+    if (!app.keyboardOnScreen || app.keyboardShown)
         return false;
-    app.coverOnScreen = false;
-    if (app.screen && app.background) {
-        SDL_SetClipRect(app.screen, nullptr);
-        SDL_BlitSurface(app.background, nullptr, app.screen, nullptr);
-    }
+    app.keyboardOnScreen = false;
+    if (app.screen)
+        restoreArea(app.background, app.screen, makeRect(0, 0, app.screen->w, app.screen->h));
     app.frameRedraw = true;
     return true;
 }
@@ -168,10 +197,10 @@ std::int64_t holdTime(const App& app)
     return app.keyBindings ? app.keyBindings->holdTime() : 0;
 }
 
-// The context popup's rows come from the menus' filler; until it is part of
-// the program a request opens nothing.
-void openContextPopup(App&, UiMode)
+void openContextPopup(App& app, UiMode forMode)
 {
+    if (app.popup)
+        app.popupActive = app.popup->showContextPopup(app.screen, app.config, forMode) != 0;
 }
 
 bool frameInput(App& app)
@@ -224,6 +253,7 @@ bool frameInput(App& app)
 void frameChain(App& app)
 {
     chainKeyboard(app);
+    chainOverlay(app);
     chainPopup(app);
     chainMenu(app);
     chainButtonList(app);
@@ -284,7 +314,7 @@ void frameGlobalCommands(App& app)
             startDbUpdate(app);
         break;
     case MENU_CANCEL:
-        app.popupActive = false;
+        closePopup(app);
         break;
     case TOGGLE_MODE:
         app.mode = app.mode + 1;
@@ -294,7 +324,7 @@ void frameGlobalCommands(App& app)
         break;
     case DETACH_CLIENT:
         app.quit = true;
-        app.popupActive = false;
+        closePopup(app);
         break;
     case LOCK:
         lockDevice(app);
@@ -311,11 +341,22 @@ void frameGlobalCommands(App& app)
     case EXIT_AND_KILL:
         app.quit = true;
         app.killAtExit = true;
-        app.popupActive = false;
+        closePopup(app);
         break;
     case SHOW_CONTROLS:
-        app.overlayShown = !app.overlayShown;
-        app.redraw = true;
+        // Without an overlay to draw, a shown flag would only keep the
+        // views covered.
+        if (app.overlay) {
+            if (app.overlayShown)
+                hideOverlay(app);
+            else
+                app.overlayShown = true;
+            app.redraw = true;
+        }
+        break;
+    case MENU_HELP:
+        if (app.popup)
+            app.popupActive = app.popup->showBindingsPopup(app.screen, app.config, app.mode) != 0;
         break;
     default:
         break;
@@ -325,7 +366,7 @@ void frameGlobalCommands(App& app)
 void frameStatusFanOut(App& app)
 {
     app.frameRedraw = app.redraw;
-    wipeCoverRemnants(app);
+    wipeKeyboardRemnants(app);
     // The polled pair and the own pair; receivers of both merge them with
     // mergeStatusPair (core/StatusPair.h).
     const ChangeFlags polled = app.statusBlock.changed;
@@ -334,8 +375,21 @@ void frameStatusFanOut(App& app)
     // Playlist first: the panes and views read song titles from it.
     if (app.playlist)
         app.playlist->updateStatus(polled, polledStatus, app.ownChanged, app.ownStatus);
+    // The panes draw at once, before the view.
+    if (app.nowPlaying) {
+        app.nowPlaying->updateStatus(polled, polledStatus, app.ownChanged, app.ownStatus);
+        app.nowPlaying->draw(app.frameRedraw, app.frameLength, covered(app));
+    }
+    if (app.statsBar && app.classicStatsBar) {
+        app.statsBar->updateStatus(polled, polledStatus, app.ownChanged, app.ownStatus);
+        // It redraws whole at every call: what stands on top must be drawn again.
+        if (app.statsBar->draw(app.frameRedraw, app.measuredRate))
+            app.redrawOnTop = true;
+    }
     if (app.browser)
         app.browser->updateStatus(polled, polledStatus, app.dbUpdate != nullptr && app.dbUpdate->busy);
+    if (app.fullPlaying)
+        app.fullPlaying->updateStatus(polled, polledStatus, app.ownChanged, app.ownStatus);
 }
 
 void frameDrawOnTop(App& app)
@@ -347,15 +401,20 @@ void frameDrawOnTop(App& app)
     }
     if (app.popup && app.popupActive)
         app.popup->draw();
-    if (app.keyboard && app.keyboardShown)
-        app.redraw = app.keyboard->draw(coverDrawForced(app));
-    else
+    // What a pane drew in this frame must be covered again.
+    const bool forceOnTop = app.frameRedraw || app.redrawOnTop;
+    if (app.keyboard && app.keyboardShown) {
+        app.redraw = app.keyboard->draw(forceOnTop);
+        app.keyboardOnScreen = true;
+    } else {
+        if (app.overlay && app.overlayShown)
+            app.overlay->draw(forceOnTop);
         app.redraw = false;
+    }
     if (app.redrawAfterWipe) {
         app.redraw = true;
         app.redrawAfterWipe = false;
     }
-    app.coverOnScreen = app.coverOnScreen || anyCoverShown(app);
 }
 
 void frameFinish(App& app)
@@ -366,8 +425,11 @@ void frameFinish(App& app)
         statusFree(app.ownStatus);
         app.ownStatus = nullptr;
     }
+    app.redrawOnTop = false;
     if (app.quit) {
         app.statusBlock.quit = true;
+        if (app.artBlock)
+            app.artBlock->quit = true;
         stopDbUpdate(app.dbUpdate);  // a rebuild waiting for the daemon gives up
     }
     // A daemon paused by start-up, or found paused while the state file

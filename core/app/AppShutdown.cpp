@@ -3,6 +3,7 @@
 #include "core/Print.h"
 #include "core/SessionState.h"
 #include "mpdclient/MpdClient.h"
+#include "views/ArtBlock.h"
 #include "views/DbUpdateThread.h"
 
 #include <unistd.h>
@@ -50,6 +51,8 @@ void saveSessionAndStopDaemon(App& app)
 void stopThreads(App& app)
 {
     app.statusBlock.quit = true;
+    if (app.artBlock)
+        app.artBlock->quit = true;
     stopDbUpdate(app.dbUpdate);
     // A thread still waiting for the first frame must see quit, not wait on.
     app.statusBlock.ready = true;

@@ -11,11 +11,18 @@
 #include "mpdclient/MpdClient.h"
 #include "ui/ButtonList.h"
 #include "ui/Keyboard.h"
+#include "ui/Overlay.h"
 #include "ui/Popup.h"
+#include "views/AlbumArt.h"
+#include "views/ArtBlock.h"
+#include "views/ArtLoading.h"
 #include "views/Browser.h"
 #include "views/DbUpdateBlock.h"
+#include "views/FullPlaying.h"
+#include "views/NowPlaying.h"
 #include "views/Playlist.h"
 #include "views/SongDb.h"
+#include "views/StatsBar.h"
 
 #include <SDL_image.h>
 
@@ -147,6 +154,11 @@ void buildObjects(App& app)
                                     app.playlist);
     app.menu = app.make<Menu>(app.conn(), app.screen, app.background, app.mainFont, &app.mainRect, app.config,
                               app.rowHeight, app.rows, app.songDb, app.keyboard, app.playlist);
+    app.nowPlaying = app.make<NowPlaying>(app.conn(), app.screen, app.background, app.config,
+                                          &app.nowPlayingRect, app.playlist);
+    app.statsBar = app.make<StatsBar>(app.screen, app.background, app.config, &app.statsRect,
+                                      &app.statsBarVolumeFlag, app.playlist, app.volumeTable);
+    app.overlay = app.make<Overlay>(app.conn(), app.screen, app.config, &app.fullScreenRect, app.playlist);
     app.buttonList = app.make<ButtonList>(app.conn(), app.statusBlock.mutex, app.screen, app.background,
                                           app.config, app.volumeTable);
     // After the Overlay, the ButtonList and Bookmarks; a missing "keys" file throws here.
@@ -175,8 +187,20 @@ int restoreSession(App& app)
 }
 
 // The album-art thread and the objects built after it.
-int startArtAndLateObjects(App&)
+int startArtAndLateObjects(App& app)
 {
+    app.artBlock = app.make<ArtBlock>(app.config->getItemAsNum("sk_full_art_width"),
+                                      app.config->getItemAsNum("sk_full_art_height"));
+    app.artThread = SDL_CreateThread(artLoadingThread, app.artBlock);
+    if (!app.artThread) {
+        printLine("unable to create album art thread");
+        return -1;
+    }
+    app.albumArt = app.make<AlbumArt>(app.conn(), app.screen, app.background, app.config, &app.artRect,
+                                      app.artBlock);
+    app.fullPlaying = app.make<FullPlaying>(app.conn(), app.screen, app.background, app.mainFont,
+                                            &app.mainRect, app.config, app.rowHeight, app.rows,
+                                            app.keyboard, app.artBlock);
     return 0;
 }
 

@@ -84,6 +84,18 @@ void stepRandomRepeat(App& app)
     refreshOwnStatus(app);
 }
 
+namespace {
+
+// The daemon's state as the frame last learnt it: main's own status of this
+// frame, else the latest poll; 0 when neither was read.
+int latestPlayState(const App& app)
+{
+    const MpdStatus* status = app.ownStatus ? app.ownStatus : app.statusBlock.status;
+    return status ? status->state : 0;
+}
+
+} // namespace
+
 void lockDevice(App& app)
 {
     if (!app.hardware)
@@ -96,8 +108,13 @@ void lockDevice(App& app)
     int lockedSpeed = app.config->getItemAsNum("cpuSpeedLocked");
     if (speed == lockedSpeed)
         return;
-    sendAndFinish(app.conn(), reqPause, 1);
-    usleep(500);
+    // Playback pauses only around the change; a daemon that was not playing stays as it was.
+    bool playing = latestPlayState(app) == PlayStatePlay;
+    if (playing) {
+        sendAndFinish(app.conn(), reqPause, 1);
+        usleep(500);
+    }
     app.hardware->setClock(static_cast<unsigned int>(app.hardware->backlightOff ? lockedSpeed : speed));
-    sendAndFinish(app.conn(), reqPause, 0);
+    if (playing)
+        sendAndFinish(app.conn(), reqPause, 0);
 }

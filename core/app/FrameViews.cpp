@@ -3,6 +3,7 @@
 #include "menus/Menu.h"
 #include "menus/PlayerSettings.h"
 #include "views/Browser.h"
+#include "views/FullPlaying.h"
 #include "views/Playlist.h"
 
 #include <SDL.h>
@@ -102,6 +103,23 @@ bool playlistDraw(App& app)
     return app.playlist->draw(app.frameRedraw, frameLengthForDraw(app), covered(app));
 }
 
+// --- the full-screen player (mode 2) ---
+
+bool fullPlayingBuilt(const App& app)
+{
+    return app.fullPlaying != nullptr;
+}
+
+int fullPlayingHandle(App& app)
+{
+    return app.fullPlaying->processCommand(app.command, app.touchPoint, holdTime(app));
+}
+
+bool fullPlayingDraw(App& app)
+{
+    return app.fullPlaying->draw(app.frameRedraw, frameLengthForDraw(app), covered(app));
+}
+
 // --- the menu (mode 5): it took the command in the chain ---
 
 bool menuBuilt(const App& app)
@@ -160,7 +178,7 @@ bool settingsDraw(App& app)
 const ViewRow viewTable[] = {
     {BrowserMode, browserBuilt, browserHandle, listViewResult, browserDraw},
     {PlaylistMode, playlistBuilt, playlistHandle, contextPopupResult, playlistDraw},
-    {FullPlayingMode, nullptr, nullptr, nullptr, nullptr},
+    {FullPlayingMode, fullPlayingBuilt, fullPlayingHandle, contextPopupResult, fullPlayingDraw},
     {PLBrowserMode, nullptr, nullptr, nullptr, nullptr},
     {BookmarksMode, nullptr, nullptr, nullptr, nullptr},
     {MenuMode, menuBuilt, nullptr, nullptr, menuDraw},
@@ -194,16 +212,18 @@ void frameView(App& app)
 {
     const ViewRow& row = rowFor(app.mode);
     if (!row.built || !row.built(app) || !row.draw) {
-        app.viewDrew = drawBackground(app);
+        if (drawBackground(app))
+            app.redrawOnTop = true;
         return;
     }
     int result = row.handle ? row.handle(app) : NO_COMMAND;
     bool drawn = row.useResult && row.useResult(app, result);
     // A result that hid the keyboard comes after the panes drew: they draw
     // again next frame, and the view at once, over the wiped screen.
-    if (wipeCoverRemnants(app)) {
+    if (wipeKeyboardRemnants(app)) {
         app.redrawAfterWipe = true;
         drawn = false;
     }
-    app.viewDrew = drawn || row.draw(app);
+    if (drawn || row.draw(app))
+        app.redrawOnTop = true;
 }

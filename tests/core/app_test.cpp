@@ -9,7 +9,13 @@
 #include "ui/ButtonList.h"
 #include "ui/VolButton.h"
 
+#include "support/MpdDaemon.h"
+
 #include <SDL.h>
+#include <signal.h>
+
+#include <algorithm>
+#include <chrono>
 
 #include <string>
 #include <vector>
@@ -225,22 +231,33 @@ TEST_F(AppRun, LockWithEqualClocksOnlyTogglesTheBacklight)
     EXPECT_FALSE(app.hardware->backlightOff);
 }
 
-TEST_F(AppRun, LockWithALockedClockPausesAroundTheChange)
+struct LockCase {
+    const char* status;
+    Lines sent;
+};
+
+class LockRun : public AppRun, public ::testing::WithParamInterface<LockCase> {};
+
+TEST_P(LockRun, ALockedClockPausesAroundTheChangeOnlyWhilePlaying)
 {
-    fake.reply("status", kStatusStopped);
+    fake.reply("status", GetParam().status);
     layOut();
     setSetting("cpuSpeedLocked", "100");
     startApp();
     settle();
     testing::internal::CaptureStdout();
-    EXPECT_EQ(frameWith(LOCK), (Lines{"pause \"1\"", "pause \"0\""}));
+    EXPECT_EQ(frameWith(LOCK), GetParam().sent);
     EXPECT_TRUE(app.hardware->backlightOff);
-    EXPECT_EQ(app.hardware->register16(0x910), 0x2004);  // 100 MHz
-    EXPECT_EQ(frameWith(LOCK), (Lines{"pause \"1\"", "pause \"0\""}));
-    EXPECT_EQ(app.hardware->register16(0x910), 0x4904);  // back to 200 MHz
+    EXPECT_EQ(app.hardware->register16(0x910), 0x2004); // 100 MHz
+    EXPECT_EQ(frameWith(LOCK), GetParam().sent);
+    EXPECT_EQ(app.hardware->register16(0x910), 0x4904); // back to 200 MHz
     std::string output = testing::internal::GetCapturedStdout();
     EXPECT_NE(output.find("setting clock to 100\n"), std::string::npos);
 }
+
+INSTANTIATE_TEST_SUITE_P(ByState, LockRun,
+    ::testing::Values(LockCase {kStatusPlaying, {"pause \"1\"", "pause \"0\""}}, LockCase {kStatusPaused, {}},
+        LockCase {kStatusStopped, {}}));
 
 TEST_F(AppRun, WithoutADaemonOnlyTheLocalPartsRun)
 {
@@ -391,6 +408,83 @@ TEST_F(AppRun, TheFpsSettingSetsTheBudget)
     startApp();
     EXPECT_EQ(app.frameBudget, 40000);
     EXPECT_NE(startOutput.find("target fps=25\n"), std::string::npos);
+}
+
+// The real daemon stopped with SIGSTOP: the program pays one time-out for
+// it, then frames run at once and navigation answers while every request
+// fails at once; after SIGCONT playback control works again; and, stopped
+// again, the program leaves at once.
+class HungDaemonRun : public AppRun {
+protected:
+    // How long one frame with that command takes, in wall-clock time.
+    std::chrono::milliseconds timedFrame(CommandCode command)
+    {
+        auto start = std::chrono::steady_clock::now();
+        runFrame(app, command);
+        return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+    }
+    // The daemon's random flag, read on a connection of the test's own.
+    int daemonRandom()
+    {
+        MpdConnection* own = linkOpen("127.0.0.1", daemon.port(), 2.0f);
+        reqStatus(own);
+        MpdStatus* status = linkReadStatus(own);
+        linkFinish(own);
+        int random = status ? status->random : -1;
+        statusFree(status);
+        linkClose(own);
+        return random;
+    }
+    // Resumes the daemon whatever the test's outcome.
+    void TearDown() override { kill(daemon.pid(), SIGCONT); }
+
+    MpdDaemon daemon;
+};
+
+TEST_F(HungDaemonRun, FramesGoOnWhileTheDaemonHangsAndControlComesBackAfterIt)
+{
+    layOut();
+    setSetting("port", std::to_string(daemon.port()));
+    setSetting("timeout", "1");
+    startApp();
+    settle();
+    ASSERT_EQ(daemonRandom(), 0);
+
+    ASSERT_EQ(kill(daemon.pid(), SIGSTOP), 0);
+    EXPECT_LT(timedFrame(PL_RND).count(), 2500); // the one time-out
+    int framesBefore = app.framesRun;
+    UiMode modeBefore = app.mode;
+    std::chrono::milliseconds slowest(0);
+    for (CommandCode command : {DOWN, UP, TOGGLE_MODE, VOL_UP, PL_RND, LIB_STOP, NO_COMMAND, NO_COMMAND}) {
+        for (int i = 0; i < 5; ++i) {
+            slowest = std::max(slowest, timedFrame(command));
+            SDL_Delay(40); // the status thread polls between frames
+        }
+    }
+    slowest = std::max(slowest, timedFrame(TOGGLE_MODE));
+    EXPECT_EQ(app.framesRun, framesBefore + 41);
+    EXPECT_EQ(app.mode, (modeBefore + 6) % 5); // navigation answered, six steps on
+    EXPECT_LT(slowest.count(), 300);
+
+    ASSERT_EQ(kill(daemon.pid(), SIGCONT), 0);
+    int random = -1;
+    for (int attempt = 0; attempt < 40 && random != 1; ++attempt) {
+        if (app.random)
+            runFrame(app, PL_RND); // back to off: the next one turns it on
+        runFrame(app, PL_RND);
+        SDL_Delay(50);
+        random = daemonRandom();
+    }
+    EXPECT_EQ(random, 1);
+
+    ASSERT_EQ(kill(daemon.pid(), SIGSTOP), 0);
+    timedFrame(PL_RND); // pays the time-out again
+    auto start = std::chrono::steady_clock::now();
+    runFrame(app, DETACH_CLIENT);
+    std::string output = finish();
+    auto leaving = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+    EXPECT_LT(leaving.count(), 2000);
+    EXPECT_NE(output.find("Exited cleanly\n"), std::string::npos) << output;
 }
 
 } // namespace

@@ -36,7 +36,7 @@ INSTANTIATE_TEST_SUITE_P(
                       LineCase{"volume\n", "volume", "volume"},
                       LineCase{"key=1\nkey=2\n", "key", "1"},  // the first occurrence wins
                       LineCase{"\t key \t=\t v al \t\n", "key", "v al"},
-                      LineCase{"x=15\r\n", "x", "15\r"},     // a carriage return stays
+                      LineCase{"x=15\r\n", "x", "15"},       // Windows line ends: the carriage return goes
                       LineCase{"first=1\nlast=2", "last", "2"},  // no final newline
                       LineCase{"   \nk=v\n", "", ""},        // blanks only: the empty key
                       LineCase{"\n\nk=v\n", "k", "v"},
@@ -84,7 +84,7 @@ TEST_F(ConfigGetters, BoolIsExactlyTrue)
     EXPECT_TRUE(store->getItemAsBool("yes"));
     EXPECT_FALSE(store->getItemAsBool("Yes"));
     EXPECT_FALSE(store->getItemAsBool("one"));
-    EXPECT_FALSE(store->getItemAsBool("yesCr"));
+    EXPECT_TRUE(store->getItemAsBool("yesCr"));
     EXPECT_FALSE(store->getItemAsBool("absent"));
 }
 
@@ -110,10 +110,10 @@ TEST_F(ConfigGetters, SetItemInsertsAndReplaces)
     EXPECT_EQ(store->getItem("fresh"), "x");
 }
 
-TEST(ConfigTrim, RemovesBlanksTabsAndNewlinesOnly)
+TEST(ConfigTrim, RemovesBlanksTabsNewlinesAndCarriageReturns)
 {
     std::vector<std::pair<std::string, std::string>> cases = {
-        {" \t a b \n", "a b"}, {"", ""}, {" \t\n", ""}, {"\rx\r", "\rx\r"}, {"x", "x"}};
+        {" \t a b \n", "a b"}, {"", ""}, {" \t\n", ""}, {"\rx\r", "x"}, {"x\r\n", "x"}, {"x", "x"}};
     for (auto& item : cases) {
         std::string text = item.first;
         Config::trim(text);
@@ -173,6 +173,30 @@ TEST(ConfigLoad, MissingFilesThrowTheirMessages)
         FAIL();
     } catch (const std::runtime_error& error) {
         EXPECT_STREQ(error.what(), "CONFIG: Unable to open skin config file: green/skin.conf");
+    }
+}
+
+TEST(ConfigLoad, WindowsLineEndsNameTheSkinAndLanguageWithoutCarriageReturns)
+{
+    TempRunDir dir;
+    Config store = loadStore("skin=blue\r\nlanguage=us-en\r\nfps=25\r\n", "sk_a=1\r\n", "LANG_A=Play\r\n");
+    EXPECT_EQ(store.getItem("realSkin"), "blue");
+    EXPECT_EQ(store.getItem("sk_a"), "1");
+    EXPECT_EQ(store.getItem("LANG_A"), "Play");
+    EXPECT_EQ(store.getItemAsNum("fps"), 25);
+}
+
+TEST(ConfigLoad, ASettingsFileWithoutSkinNamesTheMissingSetting)
+{
+    TempRunDir dir;
+    for (const char* settings : {"", "garbage\n", "skin=\n"}) {
+        writeFile("tarvu.conf", settings);
+        try {
+            Config store;
+            FAIL() << settings;
+        } catch (const std::runtime_error& error) {
+            EXPECT_STREQ(error.what(), "CONFIG: no \"skin\" setting in config file: tarvu.conf") << settings;
+        }
     }
 }
 

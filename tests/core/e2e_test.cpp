@@ -5,14 +5,12 @@
 #include "support/MpdDaemon.h"
 
 #include "support/CoreTestDirs.h"
+#include "support/RunLayout.h"
 
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
 #include <csignal>
 #include <fcntl.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <sys/wait.h>
 
 #include <chrono>
@@ -23,20 +21,6 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-int freePort()
-{
-    int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = 0;
-    bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    socklen_t length = sizeof address;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    close(fd);
-    return ntohs(address.sin_port);
-}
 
 bool waitFor(const std::function<bool()>& condition, int timeoutMs)
 {
@@ -125,10 +109,8 @@ TEST(EndToEnd, TermLeavesCleanlyAndTheDaemonPlays)
 {
     std::string music = MpdDaemon::testLibraryDir();
     TempRunDir dir;
-    int port = freePort();
-    std::string layout = std::string(TARVU_SOURCE_DIR) + "/scripts/layout '" + dir.path + "' --port "
-        + std::to_string(port) + " --music '" + music + "' >/dev/null";
-    ASSERT_EQ(std::system(layout.c_str()), 0);
+    int port = freeLoopbackPort();
+    ASSERT_TRUE(layOutRunDir(dir.path, port, music));
 
     ProgramRun run(dir.path);
     run.start();
@@ -178,6 +160,36 @@ TEST(EndToEnd, TermLeavesCleanlyAndTheDaemonPlays)
     writeFile(dir.path + "/bad.conf", "no_such_setting \"1\"\n");
     EXPECT_EQ(launch("bad.conf"), 2);
     EXPECT_EQ(launch("missing.conf"), 2);
+}
+
+// A daemon that hangs (stopped with SIGSTOP) costs the program one time-out;
+// after that SIGTERM ends it within two seconds.
+TEST(EndToEnd, TermLeavesQuicklyWhileTheDaemonHangs)
+{
+    std::string music = MpdDaemon::testLibraryDir();
+    TempRunDir dir;
+    int port = freeLoopbackPort();
+    std::string layout = std::string(TARVU_SOURCE_DIR) + "/scripts/layout '" + dir.path + "' --port "
+        + std::to_string(port) + " --music '" + music + "' >/dev/null && sed -i 's|^timeout=.*|timeout=1|' '"
+        + dir.path + "/tarvu.conf'";
+    ASSERT_EQ(std::system(layout.c_str()), 0);
+
+    ProgramRun run(dir.path);
+    run.start();
+    ASSERT_TRUE(waitFor([&] { return run.output().find("away we go") != std::string::npos; }, 30000))
+        << run.output();
+    pid_t daemon = run.daemonPid();
+    ASSERT_TRUE(processAlive(daemon));
+    ASSERT_EQ(kill(daemon, SIGSTOP), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500)); // the status poll's one time-out
+
+    auto start = Clock::now();
+    int status = run.stop(2000);
+    auto leaving = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
+    kill(daemon, SIGCONT);
+    EXPECT_EQ(status, 0) << run.output();
+    EXPECT_LT(leaving.count(), 2000);
+    EXPECT_NE(run.output().find("Exited cleanly\n"), std::string::npos) << run.output();
 }
 
 } // namespace

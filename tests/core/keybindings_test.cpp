@@ -77,7 +77,7 @@ const ParseCase parseCases[] = {
     {"names match case and all", "X=game_b,Gamepad", "X", {103, 71}, {}, {}},
     {"blank before a name belongs to the item", "LIB_SELECT=GAME_X, GAME_B", "LIB_SELECT", {14, 32}, {}, {}},
     {"blanks and tabs around name and value", "  \tLIB_STOP \t= \t s  \t", "LIB_STOP", {115}, {}, {}},
-    {"carriage return stays in the value", "LIB_STOP=GAME_B\r", "LIB_STOP", {71}, {}, {}},
+    {"Windows line end: the carriage return goes", "LIB_STOP=GAME_B\r", "LIB_STOP", {13}, {}, {}},
     {"comment line", "#LIB_STOP=s\n\nLIB_PREV_DIR=x", "LIB_STOP", {}, {}, {}},
     {"a blank before # is no comment", " #LIB_STOP=s", "#LIB_STOP", {115}, {}, {}},
     {"line without =: name and value", "LIB_STOP", "LIB_STOP", {76}, {}, {}},

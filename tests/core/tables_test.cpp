@@ -8,6 +8,12 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
 #include <stdexcept>
 
 namespace {
@@ -74,6 +80,43 @@ TEST(SessionStateFile, WritesThreeLinesOverTheOldFile)
     state.playing = 1;
     EXPECT_TRUE(writeSessionState(".tarvState", state));
     EXPECT_EQ(readFile(".tarvState"), "mode=2\nvol=17\nplaying=1\n");
+}
+
+// The state file is replaced whole: a write cut part-way (the file-size
+// limit of a child process) leaves the old file as it was.
+TEST(SessionStateFile, AWriteCutPartWayKeepsTheOldFileWhole)
+{
+    TempRunDir dir;
+    const std::string old = "mode=4\nvol=3\nplaying=1\n";
+    writeFile(".tarvState", old);
+    fflush(stdout);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        signal(SIGXFSZ, SIG_IGN); // the write fails with EFBIG instead
+        rlimit limit {8, 8};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        SessionState state;
+        state.mode = 2;
+        state.volumeStep = 17;
+        _exit(writeSessionState(".tarvState", state) ? 0 : 3);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 3) << status;
+    EXPECT_EQ(readFile(".tarvState"), old);
+    EXPECT_FALSE(fileExists(".tarvState.tmp"));
+}
+
+TEST(SessionStateFile, ADirectoryOfThatNameIsReported)
+{
+    TempRunDir dir;
+    mkdir(".tarvState", 0755);
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(writeSessionState(".tarvState", SessionState {}));
+    std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(printed.rfind("unable to write .tarvState: ", 0), 0u) << printed;
+    EXPECT_FALSE(fileExists(".tarvState.tmp"));
 }
 
 TEST(StartUpArithmetic, FrameBudget)

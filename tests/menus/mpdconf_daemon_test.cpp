@@ -6,6 +6,7 @@
 #include "mpdclient/MpdClient.h"
 #include "support/CoreTestDirs.h"
 #include "support/MpdDaemon.h"
+#include "support/RunLayout.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,9 @@
 // Opening, the greeting, sending and the line reader, against the scripted fake daemon.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <cstring>
 #include <climits>
 #include <string>
 #include <thread>
@@ -54,12 +56,12 @@ struct GreetingCase {
     const char* text; // %d stands for the port
 };
 
-TEST(LinkGreeting, BadGreetingsFailAndLeaveTheConnectionNotReady)
+TEST(LinkGreeting, BadGreetingsFailAndCloseTheSocket)
 {
     const GreetingCase cases[] = {
-        {"OK MPD 0.23.x\n", ErrNotMpd, "error parsing version number at \"0.23.x\""},
+        {"OK MPD 0.23.x\nOK\n", ErrNotMpd, "error parsing version number at \"0.23.x\""},
         {"OK MPD \n", ErrNotMpd, "error parsing version number at \"\""},
-        {"HELLO 1.2.3\n", ErrNotMpd, "mpd not running on port %d on host \"127.0.0.1\""},
+        {"HELLO 1.2.3\nOK\n", ErrNotMpd, "mpd not running on port %d on host \"127.0.0.1\""},
         {"", ErrNoGreeting, "timeout in attempting to get a response from \"127.0.0.1\" on port %d"},
     };
     for (const GreetingCase& c : cases) {
@@ -70,10 +72,22 @@ TEST(LinkGreeting, BadGreetingsFailAndLeaveTheConnectionNotReady)
         EXPECT_EQ(conn->errorKind, c.kind) << c.greeting;
         EXPECT_STREQ(conn->errorText, expected);
         EXPECT_EQ(conn->replyDone, 0);
-        reqStatus(conn); // refused, not sent
+        EXPECT_EQ(conn->sock, -1);
+        EXPECT_EQ(conn->bufferLength, 0);
+        // Every later call fails at once and nothing goes out, also after a
+        // reader has ended the "reply" that never was.
+        auto start = std::chrono::steady_clock::now();
+        reqStatus(conn);
         EXPECT_STREQ(conn->errorText, "not done processing current command");
+        linkReadPair(conn);
+        EXPECT_EQ(conn->errorKind, ErrTimeout);
+        EXPECT_EQ(conn->replyDone, 1);
+        reqStatus(conn);
+        EXPECT_STREQ(conn->errorText, "not done processing current command");
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(100));
         linkClose(conn);
-        EXPECT_TRUE(fake.requests().empty());
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        EXPECT_TRUE(fake.requests().empty()) << c.greeting;
     }
 }
 
@@ -228,11 +242,15 @@ TEST_F(LinkTest, AckTextIsCutTo999Characters)
     EXPECT_EQ(std::string(conn->errorText), line.substr(0, 999));
 }
 
-TEST_F(LinkTest, LongestLineFitsAndOneByteMoreOverruns)
+TEST_F(LinkTest, LongestLineFitsAndALongerOneIsCutOnAWholeCharacter)
 {
     std::string longest = "k: " + std::string(kMpdBufferSize - 1 - 3, 'v'); // 49999 bytes
+    std::string title;
+    while (title.size() < 60000)
+        title += "\xC3\xA9"; // two bytes a character: the cut must not split one
+    title.insert(0, "x"); // so that the buffer's end falls inside a character
     fake.reply("currentsong", "a: b\n" + longest + "\nOK\n");
-    fake.reply("status", "k: " + std::string(kMpdBufferSize, 'v') + "\nOK\n");
+    fake.reply("playlistinfo \"-1\"", "file: long.flac\nTitle: " + title + "\nTime: 7\nOK\n");
     open();
     reqCurrentSong(conn);
     linkReadPair(conn);
@@ -242,11 +260,39 @@ TEST_F(LinkTest, LongestLineFitsAndOneByteMoreOverruns)
     linkFinish(conn);
     EXPECT_EQ(conn->errorKind, 0);
 
+    testing::internal::CaptureStdout();
+    reqPlaylistInfo(conn, -1);
+    MpdEntity* song = linkNextEntity(conn);
+    ASSERT_NE(song, nullptr) << conn->errorText;
+    std::string kept = song->song->title;
+    EXPECT_EQ(kept.size(), size_t(kMpdBufferSize - 1 - strlen("Title: ") - 1));
+    EXPECT_EQ(title.compare(0, kept.size(), kept), 0);
+    EXPECT_EQ(kept.back(), '\xA9'); // ends on the last byte of a character
+    EXPECT_EQ(song->song->time, 7); // the reply goes on after the cut line
+    entityFree(song);
+    EXPECT_EQ(linkNextEntity(conn), nullptr);
+    EXPECT_EQ(conn->errorKind, 0) << conn->errorText;
+    EXPECT_EQ(conn->replyDone, 1);
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("cut to"), std::string::npos);
+}
+
+TEST_F(LinkTest, LineWhoseEndNeverComesOverrunsAndTheNextRequestWorks)
+{
+    fake.reply("status", "k: " + std::string(kMpdBufferSize, 'v'));
+    open(0.2f);
     reqStatus(conn);
-    linkReadPair(conn);
+    linkFinish(conn);
     EXPECT_EQ(conn->errorKind, ErrOverrun);
     EXPECT_STREQ(conn->errorText, "buffer overrun");
     EXPECT_EQ(conn->replyDone, 1);
+    fake.sendRaw("vvvv\nOK\n"); // the line and its reply end at last
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    reqStop(conn);
+    EXPECT_EQ(conn->errorKind, 0) << conn->errorText;
+    linkFinish(conn);
+    EXPECT_EQ(conn->errorKind, 0) << conn->errorText;
+    std::vector<std::string> expected {"status", "stop"};
+    EXPECT_EQ(fake.requests(), expected);
 }
 
 TEST_F(LinkTest, DaemonClosingDuringAReplyGivesClosed)
@@ -303,17 +349,28 @@ TEST_F(LinkTest, LateReplyAfterATimeoutIsDroppedBeforeTheNextRequest)
     EXPECT_EQ(conn->errorKind, 0);
 }
 
-TEST_F(LinkTest, RequestFailsWhenTheAbandonedReplyNeverEnds)
+TEST_F(LinkTest, WhileAnAbandonedReplyHasNotComeEveryRequestFailsAtOnce)
 {
-    fake.reply("status", "volume: 10\n"); // no "OK" ever
-    open(0.15f);
+    fake.reply("status", "volume: 10\n"); // then silence: no "OK" for now
+    open(0.3f);
+    auto start = std::chrono::steady_clock::now();
     reqStatus(conn);
     linkFinish(conn);
     EXPECT_EQ(conn->errorKind, ErrTimeout);
-    reqStop(conn);
-    EXPECT_EQ(conn->errorKind, ErrTimeout);
-    EXPECT_EQ(conn->replyDone, 1);
-    fake.sendRaw("OK\n"); // the old reply ends at last
+    auto firstWait = std::chrono::steady_clock::now() - start;
+    EXPECT_GE(firstWait, std::chrono::milliseconds(250));
+
+    start = std::chrono::steady_clock::now();
+    for (int i = 0; i < 10; ++i) {
+        reqStop(conn);
+        EXPECT_EQ(conn->errorKind, ErrTimeout);
+        EXPECT_STREQ(conn->errorText, "connection timeout");
+        EXPECT_EQ(conn->replyDone, 1);
+        linkFinish(conn);
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(100));
+
+    fake.sendRaw("state: play\nOK\n"); // the old reply ends at last
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     reqStop(conn);
     EXPECT_EQ(conn->errorKind, 0) << conn->errorText;
@@ -321,6 +378,36 @@ TEST_F(LinkTest, RequestFailsWhenTheAbandonedReplyNeverEnds)
     EXPECT_EQ(conn->errorKind, 0);
     std::vector<std::string> expected {"status", "stop"};
     EXPECT_EQ(fake.requests(), expected);
+}
+
+TEST_F(LinkTest, FinishingAFloodTakesOneTimeoutInAll)
+{
+    fake.reply("status", "");
+    open(0.3f);
+    std::atomic<bool> flooding {true};
+    std::thread flood([&] {
+        std::string lines;
+        for (int i = 0; i < 200; ++i)
+            lines += "junk line " + std::to_string(i) + "\n";
+        while (flooding) {
+            fake.sendRaw(lines);
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    });
+    auto start = std::chrono::steady_clock::now();
+    reqStatus(conn);
+    linkFinish(conn);
+    auto finished = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(conn->errorKind, ErrTimeout);
+    EXPECT_EQ(conn->replyDone, 1);
+    EXPECT_LT(finished, std::chrono::milliseconds(800));
+    start = std::chrono::steady_clock::now();
+    reqStatus(conn); // the flood is no end of that reply: refused at once
+    EXPECT_EQ(conn->errorKind, ErrTimeout);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(300));
+    flooding = false;
+    flood.join();
+    EXPECT_EQ(fake.requests(), std::vector<std::string> {"status"});
 }
 
 TEST_F(LinkTest, ZeroTimeoutReadFailsUnlessTheDataIsThere)

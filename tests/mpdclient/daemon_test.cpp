@@ -4,6 +4,8 @@
 #include <signal.h>
 
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -309,6 +311,53 @@ TEST(DaemonKill, KillClosesTheConnectionAndEndsTheDaemon)
     EXPECT_TRUE(own.waitForExit(5000));
     EXPECT_FALSE(own.running());
     linkClose(conn);
+}
+
+// A tag longer than the receive buffer comes back as one line longer than
+// it: the song is listed with its title cut, and the connection goes on.
+TEST(DaemonLongTag, ListingKeepsTheSongWithItsLongTitleCut)
+{
+    char pattern[] = "/tmp/tarvu-longtag-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    std::string music = pattern;
+    std::string title = "Long " + std::string(60000 - 5, 't');
+    MpdDaemon::makeTitledFlac(music + "/long/song.flac", title);
+    MpdDaemon::makeTitledFlac(music + "/other/short.flac", "Short");
+    {
+        MpdDaemon daemon(music);
+        MpdConnection* conn = linkOpen("127.0.0.1", daemon.port(), 3.0f);
+        ASSERT_EQ(conn->errorKind, 0) << conn->errorText;
+
+        testing::internal::CaptureStdout();
+        reqLsInfo(conn, "long");
+        MpdEntity* song = linkNextEntity(conn);
+        ASSERT_NE(song, nullptr) << conn->errorText;
+        ASSERT_EQ(song->kind, EntitySong);
+        EXPECT_STREQ(song->song->file, "long/song.flac");
+        std::string kept = song->song->title;
+        EXPECT_EQ(kept, title.substr(0, kMpdBufferSize - 1 - strlen("Title: ")));
+        EXPECT_EQ(song->song->time, 1); // the lines after the cut one are read
+        entityFree(song);
+        EXPECT_EQ(linkNextEntity(conn), nullptr);
+        EXPECT_EQ(conn->errorKind, 0) << conn->errorText;
+        testing::internal::GetCapturedStdout();
+
+        reqStatus(conn);
+        MpdStatus* status = linkReadStatus(conn);
+        linkFinish(conn);
+        EXPECT_NE(status, nullptr) << conn->errorText;
+        statusFree(status);
+
+        reqLsInfo(conn, "other");
+        song = linkNextEntity(conn);
+        ASSERT_NE(song, nullptr) << conn->errorText;
+        EXPECT_STREQ(song->song->title, "Short");
+        entityFree(song);
+        EXPECT_EQ(linkNextEntity(conn), nullptr);
+        EXPECT_EQ(conn->errorKind, 0) << conn->errorText;
+        linkClose(conn);
+    }
+    std::filesystem::remove_all(music);
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "support/FakeMpd.h"
 
 #include "support/CoreTestDirs.h"
+#include "support/RunLayout.h"
 
 #include <gtest/gtest.h>
 
@@ -27,11 +28,8 @@ protected:
     void layOut(int launcherExit = 0, const std::string& state = "mode=1\nvol=10\nplaying=0\n")
     {
         mkdir("music", 0755);
-        std::string command = std::string(TARVU_SOURCE_DIR) + "/scripts/layout '" + dir.path + "' --port "
-            + std::to_string(fake.port()) + " --music '" + dir.path + "/music' >/dev/null";
-        ASSERT_EQ(std::system(command.c_str()), 0);
-        writeFile("mpd/mpd", "#!/bin/sh\nexit " + std::to_string(launcherExit) + "\n");
-        chmod("mpd/mpd", 0755);
+        ASSERT_TRUE(layOutRunDir(dir.path, fake.port(), dir.path + "/music"));
+        stubDaemonLauncher(dir.path, launcherExit);
         if (state.empty())
             unlink(".tarvState");
         else

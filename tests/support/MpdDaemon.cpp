@@ -19,13 +19,14 @@
 #include <thread>
 
 #include "mpdclient/MpdClient.h"
+#include "support/ChildProcess.h"
+#include "support/RunLayout.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
 
 std::string shellQuote(const std::string& text) {
   std::string quoted = "'";
@@ -46,21 +47,7 @@ int countSongs(const std::string& musicDir) {
   return count;
 }
 
-void sleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
-
 }  // namespace
-
-int freeLoopbackPort() {
-  int sock = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address);
-  socklen_t length = sizeof address;
-  getsockname(sock, reinterpret_cast<sockaddr*>(&address), &length);
-  close(sock);
-  return ntohs(address.sin_port);
-}
 
 MpdDaemon::MpdDaemon(std::string musicDir) : musicDir_(fs::absolute(musicDir).string()) {
   char pattern[] = "/tmp/tarvu-mpd-XXXXXX";
@@ -216,6 +203,21 @@ void MpdDaemon::makeLibrary(const std::string& dir, const std::string& options) 
   int status = std::system(command.c_str());
   if (lock >= 0) close(lock);
   if (status != 0) throw std::runtime_error("make-library failed: " + command);
+}
+
+void MpdDaemon::makeTitledFlac(const std::string& path, const std::string& title) {
+  fs::create_directories(fs::path(path).parent_path());
+  std::string wav = path + ".wav";
+  std::string titleFile = path + ".title";
+  std::ofstream(titleFile, std::ios::binary) << title;  // no newline: the tag is the file's bytes
+  std::string command = "sox -q -n -r 8000 -c 1 -b 16 " + shellQuote(wav) + " trim 0 1" +
+                        " && flac -s -f -o " + shellQuote(path) + " " + shellQuote(wav) +
+                        " && metaflac " + shellQuote("--set-tag-from-file=TITLE=" + titleFile) + " " +
+                        shellQuote(path);
+  int status = std::system(command.c_str());
+  fs::remove(wav);
+  fs::remove(titleFile);
+  if (status != 0) throw std::runtime_error("cannot make a FLAC file: " + command);
 }
 
 std::string MpdDaemon::testLibraryDir() {

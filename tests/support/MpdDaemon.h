@@ -30,9 +30,6 @@ struct LibrarySong {
   int seconds = 0;
 };
 
-// A port of 127.0.0.1 that was free a moment ago.
-int freeLoopbackPort();
-
 class MpdDaemon {
  public:
   explicit MpdDaemon(std::string musicDir = testLibraryDir());
@@ -60,6 +57,9 @@ class MpdDaemon {
   static std::vector<LibrarySong> librarySongs(const std::string& dir);
   // Runs scripts/make-library DIR with its options ("", "--count N" or "--demo").
   static void makeLibrary(const std::string& dir, const std::string& options);
+  // Writes one second of silence as the FLAC file `path` (its folder made)
+  // with a TITLE tag of any length; throws when sox, flac or metaflac fail.
+  static void makeTitledFlac(const std::string& path, const std::string& title);
 
  private:
   bool startOnce(std::string* failure);

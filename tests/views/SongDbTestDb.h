@@ -103,20 +103,24 @@ public:
         return all;
     }
 
-    // The statements of the table's own indexes, sorted.
-    std::vector<std::string> indexStatements()
+    // The first column of every row of a query.
+    std::vector<std::string> rowsOf(const std::string& query)
     {
         std::vector<std::string> all;
         sqlite3_stmt* statement = nullptr;
-        EXPECT_EQ(sqlite3_prepare_v2(db,
-                                     "select sql from sqlite_master where type = 'index' and sql is not null"
-                                     " order by sql",
-                                     -1, &statement, nullptr),
-                  SQLITE_OK);
-        while (statement && sqlite3_step(statement) == SQLITE_ROW)
-            all.push_back(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)));
+        EXPECT_EQ(sqlite3_prepare_v2(db, query.c_str(), -1, &statement, nullptr), SQLITE_OK) << query;
+        while (statement && sqlite3_step(statement) == SQLITE_ROW) {
+            const unsigned char* text = sqlite3_column_text(statement, 0);
+            all.push_back(text ? reinterpret_cast<const char*>(text) : "<null>");
+        }
         sqlite3_finalize(statement);
         return all;
+    }
+
+    // The statements of the table's own indexes, sorted.
+    std::vector<std::string> indexStatements()
+    {
+        return rowsOf("select sql from sqlite_master where type = 'index' and sql is not null order by sql");
     }
 
     std::string dir;

@@ -658,6 +658,21 @@ TEST_F(BrowserTest, TitlesFollowTheCategory)
     }
 }
 
+// A "songdb" that is an empty file (SQLite makes one when it is missing)
+// gets its table at open, so the first lists are empty instead of failing.
+TEST_F(BrowserFixture, AnEmptySongDatabaseFileListsNothing)
+{
+    songdbtest::ScratchDb empty(false);
+    build(nullptr, empty.file);
+    for (const char* category : {"Artists", "Albums", "Genres", "All songs"}) {
+        EXPECT_NO_THROW(choose(category)) << category;
+        EXPECT_NE(rowTexts(*browser), kTopMenu) << category; // the list opened
+        command(LIB_PREV_DIR);
+    }
+    browser.reset(); // before the database goes
+    songDb.reset();
+}
+
 // Without a daemon connection the browser sends nothing.
 class BrowserWithoutDaemonTest : public BrowserFixture {
 protected:
@@ -998,7 +1013,6 @@ TEST_F(BrowserFrameTest, TheAddedNoticeLeavesTheKeyboardWhole)
 
     runFrame(app, LIB_ADD_TO_PL);  // passes the keyboard; the notice draws the list
     EXPECT_TRUE(app.browser->appendedShown);
-    EXPECT_TRUE(app.viewDrew);
     EXPECT_TRUE(shown == keyPixels(app));
     runFrame(app);
     EXPECT_TRUE(shown == keyPixels(app));

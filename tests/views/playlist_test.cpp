@@ -2,6 +2,7 @@
 #include <SDL_ttf.h>
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <fstream>
 #include <memory>
 #include <set>
@@ -324,6 +325,23 @@ TEST_F(PlaylistTest, QueueNextSendsTheMove)
     send(PL_QUEUE_NEXT);
     EXPECT_EQ(Lines({"move \"1\" \"3\""}), sent());
     EXPECT_EQ(3, playlist->lastQueued);
+}
+
+// A daemon's "song" and "time" at the top of the int range: the seek and the
+// queue target are worked out without overflow, and what lies past the
+// range is not sent.
+TEST_F(PlaylistTest, HugeNumbersFromTheDaemonSendNothingOutOfRange)
+{
+    loadSongs(numberedSongs(3));
+    const MpdStatus status = statusWith(INT_MAX, PlayStatePlay, INT_MAX);
+    playlist->updateStatus(SongChanged | ElapsedChanged, &status, 0, nullptr);
+    send(PL_FF, 50000000);
+    EXPECT_EQ(INT_MAX, playlist->elapsed);
+    playlist->cursor = 1;
+    send(PL_QUEUE_NEXT);
+    EXPECT_EQ(-1, playlist->lastQueued);
+    send(PL_REW);
+    EXPECT_EQ(Lines({"seek \"2147483647\" \"2147483645\""}), sent());
 }
 
 // Touches inside the list pick rows; the right strip pages.

@@ -17,6 +17,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -397,6 +399,33 @@ TEST(SongDbRealDaemon, UpdateCommandRebuildsFromTheGeneratedLibrary)
               (std::vector<SongRow>{{"Opening", "Alpha Artist/First Album/01 Opening.flac"},
                                     {"Second Step", "Alpha Artist/First Album/02 Second Step.flac"}}));
     testing::internal::GetCapturedStdout();
+}
+
+// A song whose title is longer than the client's receive buffer is stored
+// with its title cut, beside every other song.
+TEST(SongDbRealDaemon, RebuildStoresASongWithATitleLongerThanTheBuffer)
+{
+    char pattern[] = "/tmp/tarvu-longtag-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    std::string music = pattern;
+    std::string title(60000, 'T');
+    MpdDaemon::makeTitledFlac(music + "/long/song.flac", title);
+    MpdDaemon::makeTitledFlac(music + "/other/short.flac", "Short");
+    {
+        MpdDaemon daemon(music);
+        ScratchDb scratch;
+        SongDb songDb("127.0.0.1", daemon.port(), 3, scratch.file);
+        testing::internal::CaptureStdout();
+        songDb.update();
+        std::string printed = testing::internal::GetCapturedStdout();
+        EXPECT_NE(printed.find("committing 2 songs"), std::string::npos) << printed;
+        std::string cut(kMpdBufferSize - 1 - strlen("Title: "), 'T');
+        EXPECT_EQ(scratch.rows(), (std::vector<std::string>{
+                                      "long/song.flac|--Unknown--|" + cut + "|--Unknown--|--Unknown--",
+                                      "other/short.flac|--Unknown--|Short|--Unknown--|--Unknown--",
+                                  }));
+    }
+    std::filesystem::remove_all(music);
 }
 
 }  // namespace

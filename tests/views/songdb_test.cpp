@@ -6,9 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <fstream>
 #include <functional>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 using songdbtest::Row;
@@ -147,16 +150,58 @@ std::string failureOf(const std::function<void(SongDb&)>& query, SongDb& songDb,
     return thrown;
 }
 
-TEST(SongDbFailures, MissingTableIsPrintedAndThrown)
+TEST(SongDbOpen, AnEmptyOrForeignFileGetsTheTableAndItsIndexes)
+{
+    for (bool foreign : {false, true}) {
+        ScratchDb scratch(false);
+        if (foreign) scratch.exec("create table other (x text); insert into other values ('kept')");
+        SongDb songDb("127.0.0.1", 6601, 5, scratch.file);
+        for (size_t i = 0; i < kEveryQuery.size(); ++i) {
+            std::string printed;
+            EXPECT_EQ(failureOf(kEveryQuery[i], songDb, &printed), "") << "query " << i;
+        }
+        EXPECT_EQ(scratch.indexStatements(), (Values{"CREATE INDEX songs_album ON songs (album)",
+                                                     "CREATE INDEX songs_artist ON songs (artist)",
+                                                     "CREATE INDEX songs_genre ON songs (genre)",
+                                                     "CREATE INDEX songs_title ON songs (title, path)"}));
+        if (foreign) {
+            EXPECT_EQ(scratch.rowsOf("select x from other"), Values{"kept"});
+        }
+    }
+}
+
+TEST(SongDbOpen, AFileThatIsNotADatabaseIsPrintedAndEveryQueryThrows)
 {
     ScratchDb scratch(false);
+    sqlite3_close(scratch.db);
+    scratch.db = nullptr;
+    std::ofstream(scratch.file, std::ios::trunc) << std::string(4096, 'x');
+    testing::internal::CaptureStdout();
     SongDb songDb("127.0.0.1", 6601, 5, scratch.file);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "sql error: file is not a database\n");
     for (size_t i = 0; i < kEveryQuery.size(); ++i) {
         std::string printed;
         std::string thrown = failureOf(kEveryQuery[i], songDb, &printed);
-        EXPECT_EQ(thrown, "sql error: no such table: songs") << "query " << i;
+        EXPECT_EQ(thrown, "sql error: file is not a database") << "query " << i;
         EXPECT_NE(printed.find(thrown + "\n"), std::string::npos) << "query " << i;
     }
+}
+
+// Another process's write lock, held for a moment: the query waits for it
+// instead of failing with "database is locked".
+TEST(SongDbOpen, AQueryWaitsForAShortLockOfAnotherConnection)
+{
+    ScratchDb scratch;
+    scratch.insert({{"a.ogg", "Album", "Title", "Artist", "Rock"}});
+    SongDb songDb("127.0.0.1", 6601, 5, scratch.file);
+    scratch.exec("begin exclusive");
+    std::thread release([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        scratch.exec("commit");
+    });
+    std::string printed;
+    EXPECT_EQ(failureOf([](SongDb& d) { EXPECT_EQ(d.genres(""), Values{"Rock"}); }, songDb, &printed), "");
+    release.join();
 }
 
 TEST(SongDbFailures, UnopenableFileKeepsNoHandle)

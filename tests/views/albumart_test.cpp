@@ -1,0 +1,357 @@
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/ChangeFlags.h"
+#include "core/CommandCode.h"
+#include "core/Config.h"
+#include "mpdclient/MpdClient.h"
+#include "support/FakeMpd.h"
+#include "support/UiTestFixture.h"
+#include "views/AlbumArt.h"
+#include "views/ArtBlock.h"
+#include "views/ArtButton.h"
+#include "views/ArtLoading.h"
+
+using namespace uitest;
+
+namespace {
+
+const Rgb kRed{200, 0, 0};
+const Rgb kGreen{0, 200, 0};
+const Rgb kBlue{0, 0, 200};
+const Rgb kYellow{200, 200, 0};
+const Rgb kDefault{90, 0, 90};
+
+// The colour of a found picture, or black when none was found.
+Rgb colourOf(SDL_Surface* art)
+{
+    if (art == nullptr)
+        return kBlack;
+    const Rgb colour = pixelAt(art, art->w / 2, art->h / 2);
+    SDL_FreeSurface(art);
+    return colour;
+}
+
+class AlbumArtTest : public UiTest {
+protected:
+    void SetUp() override
+    {
+        UiTest::SetUp();
+        writePicture("./default.jpg", 4, 4, kDefault);
+    }
+
+    // Finds the picture of a song while capturing what the search prints.
+    Rgb find(const std::string& songPath, int size = 8)
+    {
+        testing::internal::CaptureStdout();
+        SDL_Surface* art = findAlbumArt(songPath, size, size);
+        printed = testing::internal::GetCapturedStdout();
+        if (art != nullptr) {
+            EXPECT_EQ(size, art->w);
+            EXPECT_EQ(size, art->h);
+        }
+        return colourOf(art);
+    }
+
+    std::string printed;
+};
+
+}  // namespace
+
+// The fixed names beside the song come first, in their order (the song's
+// own name ninth), then the folder's first "jpg" (case-sensitive; a name
+// shorter than "jpg" never matches), then "default.jpg".
+TEST_F(AlbumArtTest, LookupOrder)
+{
+    struct Picture {
+        const char* name;
+        Rgb colour;
+    };
+    struct Case {
+        std::vector<Picture> pictures;
+        Rgb want;
+        const char* what;
+    };
+    const std::vector<Case> cases = {
+        {{{"cover.jpg", kRed}, {"folder.jpg", kGreen}}, kRed, "cover.jpg before folder.jpg"},
+        {{{"Folder.png", kBlue}, {"AlbumArt.jpg", kGreen}}, kBlue, "Folder.png before AlbumArt.jpg"},
+        {{{"01 Song.jpg", kYellow}, {"albumart.jpg", kGreen}}, kYellow, "the song's own name before AlbumArt"},
+        {{{"Folder.png", kBlue}, {"01 Song.png", kYellow}}, kBlue, "Folder.png before the song's name"},
+        {{{"albumartsmall.png", kGreen}}, kGreen, "the last name of the list"},
+        {{{"front.JPG", kRed}}, kDefault, "the scan is case-sensitive"},
+        {{{"front.jpg", kRed}}, kRed, "the scan finds front.jpg"},
+        {{{"jp", kRed}, {"g", kRed}, {"pg", kRed}}, kDefault, "names shorter than jpg"},
+        {{{".hidden.jpg", kRed}}, kDefault, "a name beginning with a dot"},
+        {{}, kDefault, "nothing beside the song"},
+    };
+    int number = 0;
+    for (const Case& c : cases) {
+        const std::string dir = "music/case" + std::to_string(number++) + "/";
+        writePicture(dir + "01 Song.flac", 1, 1, kBlack);
+        for (const Picture& picture : c.pictures)
+            writePicture(dir + picture.name, 16, 12, picture.colour);
+        EXPECT_EQ(c.want, find(dir + "01 Song.flac")) << c.what << "\n" << printed;
+    }
+}
+
+// Each miss is printed; the song's own name is the ninth name tried.
+TEST_F(AlbumArtTest, MissesArePrintedInOrder)
+{
+    writePicture("music/A/B/AlbumArt.jpg", 4, 4, kGreen);
+    EXPECT_EQ(kGreen, find("music/A/B/01 Song.mp3"));
+    std::vector<std::string> lines;
+    std::string::size_type start = 0;
+    for (std::string::size_type end; (end = printed.find('\n', start)) != std::string::npos; start = end + 1)
+        lines.push_back(printed.substr(start, end - start));
+    ASSERT_EQ(10u, lines.size()) << printed;
+    EXPECT_EQ("Can't find music/A/B/cover.jpg", lines[0]);
+    EXPECT_EQ("Can't find music/A/B/01 Song.jpg", lines[8]);
+    EXPECT_EQ("Can't find music/A/B/01 Song.png", lines[9]);
+}
+
+// A picture that does not decode is passed over: the scan and then the
+// default picture follow. Without a song the names are tried in the
+// current directory; a path without an extension drops the song's names.
+TEST_F(AlbumArtTest, FailuresFallBack)
+{
+    std::filesystem::create_directories("music/bad");
+    std::ofstream("music/bad/cover.jpg") << "not a picture";
+    writePicture("music/bad/folder.png", 4, 4, kGreen);
+    EXPECT_EQ(kDefault, find("music/bad/x.mp3"));
+    EXPECT_NE(std::string::npos, printed.find("Failed Image Load of music/bad/cover.jpg"));
+    EXPECT_NE(std::string::npos, printed.find("Can't find any jpg in the directory"));
+    EXPECT_NE(std::string::npos, printed.find("no art found, loading default"));
+
+    EXPECT_EQ(kDefault, find(""));
+    EXPECT_NE(std::string::npos, printed.find("Can't find cover.jpg"));
+    EXPECT_EQ(kDefault, find("http://radio.example/stream"));
+    EXPECT_EQ(std::string::npos, printed.find("Can't find http://radio.example/stream"));
+
+    // Zero target sizes still give a picture (the scaler keeps one pixel).
+    testing::internal::CaptureStdout();
+    SDL_Surface* tiny = findAlbumArt("", 0, 0);
+    testing::internal::GetCapturedStdout();
+    EXPECT_NE(nullptr, tiny);
+    SDL_FreeSurface(tiny);
+
+    std::remove("default.jpg");
+    EXPECT_EQ(kBlack, find(""));
+}
+
+// A request made while the thread loads an earlier one is not lost.
+TEST(ArtBlockHandOff, NewerRequestIsLoadedAgain)
+{
+    ArtBlock block(8, 8);
+    block.request("a");
+    EXPECT_TRUE(block.load);
+    unsigned first = 0;
+    EXPECT_EQ("a", block.takeRequest(first));
+    block.request("b");
+    EXPECT_FALSE(block.finish(first));
+    EXPECT_TRUE(block.load);
+    unsigned second = 0;
+    EXPECT_EQ("b", block.takeRequest(second));
+    EXPECT_TRUE(block.finish(second));
+    EXPECT_FALSE(block.load);
+}
+
+// Quick skips end on the last song's picture; the thread ends on quit.
+TEST_F(AlbumArtTest, RapidSongChangesEndOnTheLastPicture)
+{
+    const Rgb colours[] = {kRed, kGreen, kBlue, kYellow};
+    for (int album = 0; album < 4; ++album)
+        writePicture("music/" + std::to_string(album) + "/cover.jpg", 900, 900, colours[album]);
+    ArtBlock block(144, 144);
+    testing::internal::CaptureStdout();
+    SDL_Thread* thread = SDL_CreateThread(artLoadingThread, &block);
+    ASSERT_NE(nullptr, thread);
+    for (int round = 0; round < 3; ++round) {
+        for (int album = 0; album < 4; ++album) {
+            block.request("music/" + std::to_string(album) + "/song.mp3");
+            SDL_Delay(round * 120);
+        }
+        for (int wait = 0; wait < 200 && block.load; ++wait)
+            SDL_Delay(20);
+        ASSERT_FALSE(block.load);
+        ASSERT_NE(nullptr, block.art);
+        EXPECT_EQ(kYellow, pixelAt(block.art, 72, 72)) << round;
+    }
+    block.quit = true;
+    SDL_WaitThread(thread, nullptr);
+    EXPECT_NE(std::string::npos, testing::internal::GetCapturedStdout().find("End art-loading thread\n"));
+}
+
+namespace {
+
+const char* const kCurrentSong =
+    "file: Band/Album/03 Song.flac\nArtist: Band\nAlbum: Album\nGenre: Rock\nTrack: 3\nPos: 0\nId: 1\nOK\n";
+
+class ArtButtonTest : public UiTest {
+protected:
+    void SetUp() override
+    {
+        UiTest::SetUp();
+        std::ofstream("art.conf") << "sk_font_main=" << kFontPath
+                                  << "\nsk_full_art_x=10\nsk_full_art_y=44\nsk_full_art_width=144\n"
+                                     "sk_full_art_height=144\nsk_art_flip_itemColor=255,255,255\n"
+                                     "albumArtRoot=/music/\n";
+        config.reset(new Config("art.conf"));
+        conn = linkOpen("127.0.0.1", fake.port(), 2.0f);
+        button.reset(new ArtButton(&block, "", "full_art"));
+        button->initFromSkin(config.get(), NP_FLIP_ART);
+    }
+
+    void TearDown() override
+    {
+        button.reset();
+        linkClose(conn);
+        UiTest::TearDown();
+    }
+
+    bool songChange(int flags = SongChanged)
+    {
+        MpdStatus status{};
+        status.bitRate = 256;
+        return button->updateSong(flags, &status, 0, nullptr, conn, config.get());
+    }
+
+    int touch(int command, int x, int y)
+    {
+        const int xy[2] = {x, y};
+        return button->processCommand(command, xy);
+    }
+
+    FakeMpd fake;
+    MpdConnection* conn = nullptr;
+    ArtBlock block{144, 144};
+    std::unique_ptr<ArtButton> button;
+};
+
+}  // namespace
+
+// A song change asks for the song's picture under the album-art root and
+// fills the information side; absent tags show as one blank.
+TEST_F(ArtButtonTest, SongChangeRequestsThePicture)
+{
+    fake.reply("currentsong", kCurrentSong);
+    fake.reply("currentsong", "OK\n");
+    EXPECT_TRUE(songChange(SongChanged | BitRateChanged));
+    EXPECT_TRUE(block.load);
+    unsigned number = 0;
+    EXPECT_EQ("/music/Band/Album/03 Song.flac", block.takeRequest(number));
+    EXPECT_EQ(" ", button->dateText);
+    EXPECT_EQ("3", button->trackText);
+    EXPECT_EQ("FLAC", button->fileTypeText);
+    EXPECT_NE(nullptr, button->dateLine);
+    EXPECT_NE(nullptr, button->bitrateLine);
+
+    songChange();
+    EXPECT_EQ("", block.takeRequest(number));
+
+    const std::pair<const char*, const char*> types[] = {
+        {"x.mp3", " MP3"}, {"x.ogg", " OGG"}, {"x.m4a", " AAC"}, {"x.flac", "FLAC"}, {"x.MP3", " "}, {"x", " "}};
+    for (const auto& t : types)
+        EXPECT_EQ(t.second, ArtButton::fileTypeOf(t.first)) << t.first;
+}
+
+// While the picture is awaited nothing is drawn and the owner is told to
+// draw again; the bit rate alone does not mark the panel.
+TEST_F(ArtButtonTest, DrawsOnceThePictureIsThere)
+{
+    fake.reply("currentsong", kCurrentSong);
+    songChange();
+    testing::internal::CaptureStdout();
+    EXPECT_TRUE(button->drawPanel(screen, nullptr, true));
+    EXPECT_FALSE(anyPixelOtherThan(screen, rect(10, 44, 144, 144), kBlack));
+
+    unsigned number = 0;
+    block.takeRequest(number);
+    block.art = SDL_CreateRGBSurface(SDL_SWSURFACE, 144, 144, 32, 0xFF0000, 0xFF00, 0xFF, 0);
+    SDL_FillRect(block.art, nullptr, SDL_MapRGB(block.art->format, 0, 200, 0));
+    block.finish(number);
+    EXPECT_FALSE(button->drawPanel(screen, nullptr, false));
+    EXPECT_EQ(kGreen, pixelAt(screen, 80, 110));
+    EXPECT_EQ(kBlack, pixelAt(screen, 5, 110));
+    EXPECT_EQ("here 10\n", testing::internal::GetCapturedStdout());
+
+    EXPECT_FALSE(songChange(BitRateChanged));
+    EXPECT_FALSE(button->drawPanel(screen, nullptr, false));
+}
+
+// A tap inside flips and gives 69, a hold gives 71 without flipping; the
+// border is outside; once flipped, MENU_SELECT gives the flip command too.
+TEST_F(ArtButtonTest, TouchesAndCommands)
+{
+    EXPECT_EQ(MENU_SELECT, touch(MENU_SELECT, 0, 0));
+    EXPECT_EQ(SHOW_CONTEXT_POPUP, touch(TOUCH_HOLD, 50, 50));
+    EXPECT_FALSE(button->flipped);
+    EXPECT_EQ(TOUCH_TAP, touch(TOUCH_TAP, 10, 50));
+    EXPECT_EQ(NP_FLIP_ART, touch(TOUCH_TAP, 11, 187));
+    EXPECT_TRUE(button->flipped);
+    EXPECT_EQ(NP_FLIP_ART, touch(MENU_SELECT, 0, 0));
+    EXPECT_TRUE(button->flipped);
+    EXPECT_EQ(NP_FLIP_ART, touch(NP_FLIP_ART, 0, 0));
+    EXPECT_FALSE(button->flipped);
+    EXPECT_EQ(PL_NEXT, touch(PL_NEXT, 50, 50));
+    EXPECT_EQ(-1, touch(-1, 50, 50));
+}
+
+// The information side: the lines stand at their rows of line skips.
+TEST_F(ArtButtonTest, FlippedShowsTheInformation)
+{
+    fake.reply("currentsong", kCurrentSong);
+    songChange(SongChanged | BitRateChanged);
+    unsigned number = 0;
+    block.finish((block.takeRequest(number), number));
+    touch(NP_FLIP_ART, 0, 0);
+    testing::internal::CaptureStdout();
+    button->drawPanel(screen, nullptr, false);
+    testing::internal::GetCapturedStdout();
+    const int skip = button->lineSkip;
+    EXPECT_FALSE(anyPixelOtherThan(screen, rect(10, 44, 144, 2 * skip), kBlack));
+    EXPECT_TRUE(anyPixelOtherThan(screen, rect(10, 44 + 2 * skip, 144, skip), kBlack));
+    EXPECT_FALSE(anyPixelOtherThan(screen, rect(10, 44 + 4 * skip + 2, 144, skip - 4), kBlack));
+    EXPECT_TRUE(anyPixelOtherThan(screen, rect(10, 44 + 9 * skip, 144, skip), kBlack));
+}
+
+// The pane over the same record asks for the song's picture too.
+TEST_F(ArtButtonTest, AlbumArtPaneRequests)
+{
+    SDL_Rect area = rect(10, 44, 144, 144);
+    AlbumArt pane(conn, screen, nullptr, config.get(), &area, &block);
+    fake.reply("currentsong", kCurrentSong);
+    MpdStatus status{};
+    pane.updateStatus(SongChanged, &status, 0, nullptr);
+    unsigned number = 0;
+    EXPECT_EQ("/music/Band/Album/03 Song.flac", block.takeRequest(number));
+    EXPECT_FALSE(pane.draw(false));
+    block.finish(number);
+    EXPECT_TRUE(pane.draw(false));
+    EXPECT_FALSE(pane.draw(false));
+}
+
+// A font that does not open leaves the information lines empty, never a crash.
+TEST_F(ArtButtonTest, MissingFontDrawsNoLines)
+{
+    std::ofstream("art.conf") << "sk_font_main=no-such-font.ttf\nsk_full_art_x=10\nsk_full_art_y=44\n"
+                                 "sk_full_art_width=144\nsk_full_art_height=144\n";
+    config.reset(new Config("art.conf"));
+    testing::internal::CaptureStdout();
+    button.reset(new ArtButton(&block, "", "full_art"));
+    button->initFromSkin(config.get(), NP_FLIP_ART);
+    fake.reply("currentsong", kCurrentSong);
+    songChange(SongChanged | BitRateChanged);
+    unsigned number = 0;
+    block.finish((block.takeRequest(number), number));
+    touch(NP_FLIP_ART, 0, 0);
+    button->drawPanel(screen, nullptr, true);
+    EXPECT_NE(std::string::npos, testing::internal::GetCapturedStdout().find("no-such-font.ttf"));
+    EXPECT_EQ(nullptr, button->albumLine);
+    EXPECT_FALSE(anyPixelOtherThan(screen, rect(10, 44, 144, 144), kBlack));
+}

@@ -1,0 +1,215 @@
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/ChangeFlags.h"
+#include "core/CommandCode.h"
+#include "core/Config.h"
+#include "mpdclient/MpdClient.h"
+#include "support/FakeMpd.h"
+#include "support/UiTestFixture.h"
+#include "views/ArtBlock.h"
+#include "views/ArtButton.h"
+#include "views/FullPlaying.h"
+
+using namespace uitest;
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+// The default skin's places: two rows of three 48-pixel buttons beside the
+// cover, play and pause on one spot.
+const char* const kSkin =
+    "sk_overlay=none\nsk_full_art_x=10\nsk_full_art_y=44\nsk_full_art_width=144\nsk_full_art_height=144\n"
+    "sk_prev_x=164\nsk_prev_y=52\nsk_prev_width=48\nsk_prev_height=48\n"
+    "sk_play_x=216\nsk_play_y=52\nsk_play_width=48\nsk_play_height=48\n"
+    "sk_pause_x=216\nsk_pause_y=52\nsk_pause_width=48\nsk_pause_height=48\n"
+    "sk_next_x=268\nsk_next_y=52\nsk_next_width=48\nsk_next_height=48\n"
+    "sk_rw_x=164\nsk_rw_y=108\nsk_rw_width=48\nsk_rw_height=48\n"
+    "sk_stop_x=216\nsk_stop_y=108\nsk_stop_width=48\nsk_stop_height=48\n"
+    "sk_ff_x=268\nsk_ff_y=108\nsk_ff_width=48\nsk_ff_height=48\n";
+
+class FullPlayingTest : public UiTest {
+protected:
+    void SetUp() override
+    {
+        UiTest::SetUp();
+        std::ofstream("full.conf") << kSkin << "sk_font_main=" << kFontPath << "\n";
+        config.reset(new Config("full.conf"));
+        conn = linkOpen("127.0.0.1", fake.port(), 2.0f);
+        make(conn);
+    }
+
+    void TearDown() override
+    {
+        view.reset();
+        linkClose(conn);
+        UiTest::TearDown();
+    }
+
+    void make(MpdConnection* connection)
+    {
+        view.reset();
+        testing::internal::CaptureStdout();  // the missing transport pictures
+        view.reset(new FullPlaying(connection, screen, nullptr, nullptr, &area, config.get(), 20, 8, nullptr,
+                                   &block));
+        view->initButtons();
+        testing::internal::GetCapturedStdout();
+    }
+
+    void status(int changed, int state, int song, int elapsed)
+    {
+        MpdStatus status{};
+        status.state = state;
+        status.song = song;
+        status.elapsedTime = elapsed;
+        view->updateStatus(changed, &status, 0, nullptr);
+    }
+
+    int send(int command, long long holdTime = 0, int x = 0, int y = 0)
+    {
+        int xy[2] = {x, y};
+        return view->processCommand(command, xy, holdTime);
+    }
+
+    // The requests since the last call, without the art panel's.
+    Lines sent()
+    {
+        Lines lines;
+        for (const std::string& line : fake.requests())
+            if (line != "currentsong")
+                lines.push_back(line);
+        fake.clearRequests();
+        return lines;
+    }
+
+    FakeMpd fake;
+    MpdConnection* conn = nullptr;
+    SDL_Rect area = rect(0, 36, 320, 180);
+    ArtBlock block{144, 144};
+    std::unique_ptr<FullPlaying> view;
+};
+
+}  // namespace
+
+// The seek step grows with the hold time; rewind near the start seeks to 0.
+TEST_F(FullPlayingTest, SeekStepByHoldTime)
+{
+    struct Case {
+        long long hold;
+        int command;
+        const char* want;
+    };
+    const Case cases[] = {
+        {0, PL_FF, "seek \"3\" \"102\""},         {2000000, PL_FF, "seek \"3\" \"102\""},
+        {3000000, PL_FF, "seek \"3\" \"104\""},   {10000000, PL_FF, "seek \"3\" \"108\""},
+        {20000000, PL_FF, "seek \"3\" \"116\""},  {30000000, PL_FF, "seek \"3\" \"132\""},
+        {60000000, PL_FF, "seek \"3\" \"164\""},  {0, PL_REW, "seek \"3\" \"98\""},
+        {10000000, PL_REW, "seek \"3\" \"92\""},  {60000000, PL_REW, "seek \"3\" \"36\""},
+    };
+    for (const Case& c : cases) {
+        status(SongChanged | ElapsedChanged, PlayStatePlay, 3, 100);
+        sent();
+        EXPECT_EQ(c.command, send(c.command, c.hold));
+        EXPECT_EQ(Lines{c.want}, sent()) << c.hold;
+    }
+}
+
+TEST_F(FullPlayingTest, SeeksAddUpAndStopAtZero)
+{
+    status(SongChanged | ElapsedChanged, PlayStatePlay, 2, 10);
+    sent();
+    send(PL_FF);
+    send(PL_FF);
+    EXPECT_EQ((Lines{"seek \"2\" \"12\"", "seek \"2\" \"14\""}), sent());
+
+    status(ElapsedChanged, PlayStatePlay, 2, 1);
+    send(PL_REW);
+    EXPECT_EQ(Lines{"seek \"2\" \"0\""}, sent());
+    EXPECT_EQ(0, view->elapsed);
+    send(PL_FF);
+    EXPECT_EQ(Lines{"seek \"2\" \"2\""}, sent());
+}
+
+// Play while stopped plays the last status's song (0 before any status);
+// playing pauses, paused resumes; TOGGLE_PAUSE does nothing while stopped.
+TEST_F(FullPlayingTest, PlayAndPause)
+{
+    send(PL_PLAY_PAUSE);
+    EXPECT_EQ(Lines{"play \"0\""}, sent());
+
+    status(SongChanged | StateChanged, PlayStateStop, 4, 0);
+    send(TOGGLE_PAUSE);
+    EXPECT_EQ(Lines{}, sent());
+    send(PL_PLAY_PAUSE);
+    EXPECT_EQ(Lines{"play \"4\""}, sent());
+    EXPECT_EQ(PlayStatePlay, view->playerState);
+    send(PL_PLAY_PAUSE);
+    send(TOGGLE_PAUSE);
+    EXPECT_EQ((Lines{"pause \"1\"", "pause \"0\""}), sent());
+}
+
+// Taps on the transport buttons become their commands; play and pause share
+// one spot and give 1 whichever is shown; holds count on ff and rewind only,
+// and on the art panel, which asks for the context popup.
+TEST_F(FullPlayingTest, TapsOnTheButtons)
+{
+    status(SongChanged | ElapsedChanged | StateChanged, PlayStatePlay, 1, 50);
+    sent();
+    const struct {
+        int command;
+        int x, y;
+        int want;
+        const char* request;
+    } cases[] = {
+        {TOUCH_TAP, 240, 76, PL_PLAY_PAUSE, "pause \"1\""}, {TOUCH_TAP, 240, 76, PL_PLAY_PAUSE, "pause \"0\""},
+        {TOUCH_TAP, 240, 130, PL_STOP, "stop"},             {TOUCH_TAP, 188, 76, PL_PREV, "previous"},
+        {TOUCH_TAP, 290, 76, PL_NEXT, "next"},              {TOUCH_TAP, 290, 130, PL_FF, "seek \"1\" \"52\""},
+        {TOUCH_HOLD, 188, 130, PL_REW, "seek \"1\" \"50\""}, {TOUCH_HOLD, 290, 76, TOUCH_HOLD, nullptr},
+        {TOUCH_HOLD, 80, 110, SHOW_CONTEXT_POPUP, nullptr},  {TOUCH_TAP, 80, 110, NP_FLIP_ART, nullptr},
+        {TOUCH_TAP, 216, 76, TOUCH_TAP, nullptr},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.want, send(c.command, 0, c.x, c.y)) << c.x << "," << c.y;
+        EXPECT_EQ(c.request ? Lines{c.request} : Lines{}, sent()) << c.x << "," << c.y;
+    }
+    EXPECT_TRUE(view->art->flipped);
+}
+
+// Without a daemon the view sends nothing and still answers.
+TEST_F(FullPlayingTest, NoConnectionSendsNothing)
+{
+    make(nullptr);
+    status(SongChanged | ElapsedChanged | StateChanged, PlayStatePlay, 1, 50);
+    for (int command : {PL_PLAY_PAUSE, PL_STOP, PL_NEXT, PL_PREV, PL_FF, PL_REW, TOGGLE_PAUSE})
+        EXPECT_EQ(command, send(command));
+    EXPECT_TRUE(block.load);
+    unsigned number = 0;
+    EXPECT_EQ("", block.takeRequest(number));
+    EXPECT_TRUE(fake.requests().empty());
+}
+
+// Covered by the keyboard or the overlay, the view draws only when forced;
+// it keeps drawing while the requested picture is awaited.
+TEST_F(FullPlayingTest, DrawsWhenForcedOrChanged)
+{
+    fake.reply("currentsong", "file: a/b.mp3\nOK\n");
+    status(SongChanged | StateChanged, PlayStatePlay, 0, 0);
+    EXPECT_FALSE(view->draw(false, 66666, true));
+    testing::internal::CaptureStdout();
+    EXPECT_TRUE(view->draw(false, 66666, false));
+    EXPECT_TRUE(view->redraw);
+    unsigned number = 0;
+    block.takeRequest(number);
+    block.finish(number);
+    EXPECT_TRUE(view->draw(false, 66666, false));
+    EXPECT_FALSE(view->redraw);
+    EXPECT_FALSE(view->draw(false, 66666, false));
+    EXPECT_TRUE(view->draw(true, 66666, true));
+    testing::internal::GetCapturedStdout();
+}

@@ -1,0 +1,157 @@
+#include "views/FullPlaying.h"
+
+#include <algorithm>
+
+#include "core/ChangeFlags.h"
+#include "core/CommandCode.h"
+#include "core/StatusPair.h"
+#include "mpdclient/MpdClient.h"
+#include "ui/MenuButton.h"
+#include "ui/SurfaceDraw.h"
+#include "views/ArtButton.h"
+#include "views/Playlist.h"
+
+FullPlaying::FullPlaying(MpdConnection* conn, SDL_Surface* screen, SDL_Surface* bg, TTF_Font* font,
+                         SDL_Rect* rect, Config* config, int rowHeight, int rows, Keyboard* keyboard,
+                         ArtBlock* artBlock)
+    : Scroller(conn, screen, bg, font, rect, config, rowHeight, rows - 1),
+      keyboard(keyboard),
+      artBlock(artBlock),
+      art(new ArtButton(artBlock, "", "full_art"))
+{
+    art->initFromSkin(config, NP_FLIP_ART);
+}
+
+FullPlaying::~FullPlaying()
+{
+    for (MenuButton* button : {playButton, pauseButton, stopButton, rewButton, ffButton, prevButton, nextButton})
+        delete button;
+    delete art;
+}
+
+void FullPlaying::initButtons()
+{
+    const struct {
+        MenuButton* FullPlaying::*button;
+        const char* name;
+        int command;
+    } table[] = {
+        {&FullPlaying::playButton, "play", PL_PLAY_PAUSE}, {&FullPlaying::pauseButton, "pause", PL_PLAY_PAUSE},
+        {&FullPlaying::stopButton, "stop", PL_STOP},       {&FullPlaying::rewButton, "rw", PL_REW},
+        {&FullPlaying::ffButton, "ff", PL_FF},             {&FullPlaying::prevButton, "prev", PL_PREV},
+        {&FullPlaying::nextButton, "next", PL_NEXT},
+    };
+    for (const auto& entry : table) {
+        MenuButton* button = new MenuButton("", entry.name, font);
+        button->initFromSkin(config, entry.command);
+        this->*entry.button = button;
+    }
+    buttonsMade = true;
+}
+
+int FullPlaying::offerToButtons(int command, int xy[2])
+{
+    for (MenuButton* button : {playButton, pauseButton, stopButton, rewButton, ffButton, prevButton, nextButton}) {
+        const int result = button->processCommand(command, xy);
+        if (result != command)
+            return result;
+    }
+    return art->processCommand(command, xy);
+}
+
+int FullPlaying::processCommand(int command, int xy[2], long long holdTime)
+{
+    if (command <= 0)
+        return command;
+    if (!buttonsMade)
+        initButtons();
+    command = offerToButtons(command, xy);
+    runCommand(command, Playlist::seekStep(holdTime));
+    return command;
+}
+
+void FullPlaying::runCommand(int command, int seekStep)
+{
+    if (command == NP_FLIP_ART) {
+        redraw = true;
+        return;
+    }
+    // Without a daemon there is nothing to control.
+    if (conn == nullptr)
+        return;
+    switch (command) {
+    case PL_PLAY_PAUSE:
+        playOrPause();
+        break;
+    case TOGGLE_PAUSE:
+        if (playerState == PlayStatePause || playerState == PlayStatePlay)
+            playOrPause();
+        break;
+    case PL_STOP:
+        sendAndFinish(conn, reqStop);
+        break;
+    case PL_PREV:
+        sendAndFinish(conn, reqPrevious);
+        break;
+    case PL_NEXT:
+        sendAndFinish(conn, reqNext);
+        break;
+    case PL_FF:
+        seekTo(elapsed + seekStep);
+        break;
+    case PL_REW:
+        seekTo(elapsed - seekStep);
+        break;
+    default:
+        break;
+    }
+}
+
+void FullPlaying::playOrPause()
+{
+    if (playerState == PlayStatePause || playerState == PlayStatePlay) {
+        togglePause();
+        return;
+    }
+    playerState = PlayStatePlay;
+    sendAndFinish(conn, reqPlay, cursor);
+}
+
+void FullPlaying::seekTo(int seconds)
+{
+    // The daemon refuses a negative position: a rewind near the start goes to 0.
+    elapsed = std::max(0, seconds);
+    sendAndFinish(conn, reqSeek, cursor, elapsed);
+}
+
+void FullPlaying::updateStatus(int changed, const MpdStatus* status, int localChanged,
+                               const MpdStatus* localStatus)
+{
+    redraw = art->updateSong(changed, status, localChanged, localStatus, conn, config);
+    const StatusPair pair = mergeStatusPair(changed, status, localChanged, localStatus);
+    if (pair.changed <= 0)
+        return;
+    if (pair.changed & ElapsedChanged)
+        elapsed = pair.status->elapsedTime;
+    if (pair.changed & StateChanged) {
+        playerState = pair.status->state;
+        redraw = true;
+    }
+    if (pair.changed & SongChanged)
+        cursor = pair.status->song;
+}
+
+bool FullPlaying::draw(bool force, int, bool covered)
+{
+    if (!buttonsMade)
+        initButtons();
+    if (!force && !(redraw && !covered))
+        return false;
+    restoreArea(bg, screen, *rect);
+    const bool all = force || redraw;
+    (playerState == PlayStatePlay ? pauseButton : playButton)->draw(screen, bg, all);
+    for (MenuButton* button : {stopButton, ffButton, rewButton, prevButton, nextButton})
+        button->draw(screen, bg, all);
+    redraw = art->drawPanel(screen, bg, all);
+    return true;
+}
