@@ -140,6 +140,69 @@ int Scroller::processCommand(const int& command)
     }
 }
 
+Scroller::TouchTarget Scroller::touchTarget(int x, int y, int& row) const
+{
+    if (rect == nullptr || y <= rect->y || y >= rect->y + rect->h)
+        return TouchNothing;
+    if (x < rect->w - kTouchStrip) {
+        if (y >= static_cast<int>(rowLookup.size()))
+            return TouchNothing;
+        row = top + rowLookup[y];
+        return TouchRow;
+    }
+    if (x > rect->w - kTouchStrip) {
+        if (y < rect->y + kTouchStrip)
+            return TouchPageUp;
+        if (y > rect->y + rect->h - kTouchStrip)
+            return TouchPageDown;
+    }
+    return TouchNothing;
+}
+
+int Scroller::translateListTouch(int command, const int touchPoint[2], int tapCommand, int& result)
+{
+    if ((command != TOUCH_TAP && command != TOUCH_HOLD) || touchPoint == nullptr)
+        return command;
+    int row = 0;
+    switch (touchTarget(touchPoint[0], touchPoint[1], row)) {
+    case TouchRow:
+        cursor = row;
+        if (!takeCursorRow()) {
+            cursor = 0;
+            return NO_COMMAND;
+        }
+        if (command == TOUCH_TAP)
+            return tapCommand;
+        result = SHOW_CONTEXT_POPUP;
+        return NO_COMMAND;
+    case TouchPageUp:
+        return LEFT;
+    case TouchPageDown:
+        return RIGHT;
+    default:
+        return command;
+    }
+}
+
+bool Scroller::takeCursorRow()
+{
+    if (cursor < 0 || cursor >= static_cast<int>(items.size()))
+        return false;
+    selectedText = items[cursor].first;
+    selectedType = items[cursor].second;
+    return true;
+}
+
+void Scroller::drawUnderTitle(SDL_Surface* title, int frameTime)
+{
+    restoreBackground();
+    blitAt(title, screen, textPos);
+    const int titleHeight = 2 * skip;
+    textPos.y = static_cast<Sint16>(textPos.y + titleHeight);
+    rowRect.y = static_cast<Sint16>(rowRect.y + titleHeight);
+    draw(frameTime, false, -1, -1);
+}
+
 SDL_Surface* Scroller::iconFor(int rowType) const
 {
     switch (rowType) {

@@ -42,6 +42,26 @@ public:
     int processCommand(const int& command);
     int rowHeight() const { return skip; }
 
+    // Where a touch at (x, y) lands, for the list views: only strictly
+    // inside the rectangle's height; left of x = rect->w - 40 (rect->x not
+    // added) on the row top + rowLookup[y] (which may lie past the last
+    // item), right of it on the paging zones of the top and bottom 40 pixels.
+    enum TouchTarget : int { TouchNothing, TouchRow, TouchPageUp, TouchPageDown };
+    TouchTarget touchTarget(int x, int y, int& row) const;
+    // The list views' touch rule over touchTarget, for TOUCH_TAP and
+    // TOUCH_HOLD (touchPoint may be null for other commands): a tap on a row
+    // puts the cursor there and gives tapCommand, a hold on a row sets
+    // result to SHOW_CONTEXT_POPUP and gives NO_COMMAND, the paging zones
+    // give LEFT and RIGHT. A row past the end puts the cursor on 0 and gives
+    // NO_COMMAND. Other commands pass unchanged.
+    int translateListTouch(int command, const int touchPoint[2], int tapCommand, int& result);
+    // Takes the cursor row's text and type from the items themselves (not
+    // from the last draw); false when the cursor stands on no item.
+    bool takeCursorRow();
+    // Copies the background over the list area, draws title (may be null)
+    // at the top and the rows two row heights below it.
+    void drawUnderTitle(SDL_Surface* title, int frameTime);
+
     // Draws the visible rows; frameTime is not used by the list.
     // highlightFrom alone (highlightTo -1) highlights one row, both a range.
     void draw(int frameTime, bool drawIcons, int highlightFrom, int highlightTo);

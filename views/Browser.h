@@ -162,7 +162,6 @@ private:
     Place place() const;
     void restorePlace(const Place& where);
     int runCommand(int command, int result);
-    int translateTouch(int command, const int touchPoint[2], int& result);
     bool cursorSongPath(std::string& songPath) const;
     void appendToPlaylist();
     int playNow();

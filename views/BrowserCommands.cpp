@@ -19,7 +19,10 @@ int Browser::processCommand(int command, const int touchPoint[2])
         initAll();
     redraw = true;
     int result = 0;
-    command = translateTouch(command, touchPoint, result);
+    command = translateListTouch(command, touchPoint, LIB_SELECT, result);
+    // The top menu has no context popup.
+    if (view == TopMenuView)
+        result = 0;
     if (Scroller::processCommand(command))
         return result;
 
@@ -111,40 +114,6 @@ int Browser::runCommand(int command, int result)
     return result;
 }
 
-int Browser::translateTouch(int command, const int touchPoint[2], int& result)
-{
-    if ((command != TOUCH_TAP && command != TOUCH_HOLD) || touchPoint == nullptr || rect == nullptr)
-        return command;
-    const SDL_Rect area = *rect;
-    const int x = touchPoint[0];
-    const int y = touchPoint[1];
-    if (y <= area.y || y >= area.y + area.h)
-        return command;
-    if (x < area.w - kTouchStrip) {
-        if (y >= static_cast<int>(rowLookup.size()))
-            return command;
-        cursor = top + rowLookup[y];
-        if (cursor < 0 || cursor >= static_cast<int>(items.size())) {
-            cursor = 0;
-            return command;
-        }
-        selectedType = items[cursor].second;
-        selectedText = items[cursor].first;
-        if (command == TOUCH_TAP)
-            return LIB_SELECT;
-        if (view != TopMenuView)
-            result = SHOW_CONTEXT_POPUP;
-        return command;
-    }
-    if (x > area.w - kTouchStrip) {
-        if (y < area.y + kTouchStrip)
-            return LEFT;
-        if (y > area.y + area.h - kTouchStrip)
-            return RIGHT;
-    }
-    return command;
-}
-
 // The folder view builds the path from the levels entered; the database
 // lists keep one path per song row.
 bool Browser::cursorSongPath(std::string& songPath) const
@@ -174,30 +143,18 @@ void Browser::appendToPlaylist()
     appendedShown = true;
 }
 
-// Appends the song, moves it just behind the playing one and plays it. The
-// playlist view keeps the playing position fresh across removals; on an
-// empty queue the new song is the first and plays where it is.
+// The playlist view's play-now rule places and plays the song; it keeps
+// the playing position fresh across removals.
 int Browser::playNow()
 {
     std::string songPath;
-    if (conn == nullptr || !cursorSongPath(songPath))
+    if (conn == nullptr || playlist == nullptr || !cursorSongPath(songPath))
         return 0;
-    const bool queueWasEmpty = playlist != nullptr && playlist->songCount() == 0;
-    const int playing = playlist != nullptr ? playlist->nowPlaying : nowPlaying;
-    const int id = reqAddId(conn, songPath.c_str());
+    int id = -1;
+    const int position = playlist->playNow(songPath, id);
     printLine(" id    " + std::to_string(id));
-    printLine(" np    " + std::to_string(playing));
-    linkFinish(conn);
-    // Not added: moving and playing "-1" would start some other song.
-    if (id == -1)
-        return 0;
-    int target = 0;
-    if (!queueWasEmpty) {
-        target = playing + 1;
-        sendAndFinish(conn, reqMoveId, id, target);
-    }
-    sendAndFinish(conn, reqPlay, target);
-    return PlaylistMode;
+    printLine(" np    " + std::to_string(playlist->nowPlaying));
+    return position == -1 ? 0 : PlaylistMode;
 }
 
 // The playlist view's queue rule places the song, so that a stale queue

@@ -123,6 +123,28 @@ int Playlist::queueSong(int from)
     return lastQueued;
 }
 
+int Playlist::playNow(const std::string& path, int& id)
+{
+    id = -1;
+    if (conn == nullptr)
+        return -1;
+    const bool queueWasEmpty = songCount() == 0;
+    id = reqAddId(conn, path.c_str());
+    linkFinish(conn);
+    if (id == -1)
+        return -1;
+    int target = 0;
+    if (!queueWasEmpty) {
+        const long long after = static_cast<long long>(nowPlaying) + 1;
+        if (after > INT_MAX)
+            return -1;
+        target = static_cast<int>(after);
+        sendAndFinish(conn, reqMoveId, id, target);
+    }
+    sendAndFinish(conn, reqPlay, target);
+    return target;
+}
+
 void Playlist::setSavedName(const std::string& name)
 {
     printLine("pl name " + name);

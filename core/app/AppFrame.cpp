@@ -14,11 +14,13 @@
 #include "ui/Popup.h"
 #include "ui/SurfaceDraw.h"
 #include "views/ArtBlock.h"
+#include "views/Bookmarks.h"
 #include "views/Browser.h"
 #include "views/DbUpdateBlock.h"
 #include "views/DbUpdateThread.h"
 #include "views/FullPlaying.h"
 #include "views/NowPlaying.h"
+#include "views/PLBrowser.h"
 #include "views/Playlist.h"
 #include "views/StatsBar.h"
 
@@ -329,6 +331,10 @@ void frameGlobalCommands(App& app)
     case LOCK:
         lockDevice(app);
         break;
+    case BOOKMARK_NAME_DONE:
+        if (app.bookmarks)
+            app.bookmarks->createBookmark();
+        break;
     case PL_RND:
         toggleRandom(app);
         break;
@@ -390,6 +396,10 @@ void frameStatusFanOut(App& app)
         app.browser->updateStatus(polled, polledStatus, app.dbUpdate != nullptr && app.dbUpdate->busy);
     if (app.fullPlaying)
         app.fullPlaying->updateStatus(polled, polledStatus, app.ownChanged, app.ownStatus);
+    if (app.plBrowser)
+        app.plBrowser->updateStatus(polled, polledStatus);
+    if (app.bookmarks)
+        app.bookmarks->updateStatus(polled, polledStatus);
 }
 
 void frameDrawOnTop(App& app)

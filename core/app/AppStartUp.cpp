@@ -16,10 +16,12 @@
 #include "views/AlbumArt.h"
 #include "views/ArtBlock.h"
 #include "views/ArtLoading.h"
+#include "views/Bookmarks.h"
 #include "views/Browser.h"
 #include "views/DbUpdateBlock.h"
 #include "views/FullPlaying.h"
 #include "views/NowPlaying.h"
+#include "views/PLBrowser.h"
 #include "views/Playlist.h"
 #include "views/SongDb.h"
 #include "views/StatsBar.h"
@@ -154,6 +156,8 @@ void buildObjects(App& app)
                                     app.playlist);
     app.menu = app.make<Menu>(app.conn(), app.screen, app.background, app.mainFont, &app.mainRect, app.config,
                               app.rowHeight, app.rows, app.songDb, app.keyboard, app.playlist);
+    app.plBrowser = app.make<PLBrowser>(app.conn(), app.screen, app.background, app.mainFont, &app.mainRect,
+                                        app.config, app.rowHeight, app.rows, app.playlist, app.keyboard);
     app.nowPlaying = app.make<NowPlaying>(app.conn(), app.screen, app.background, app.config,
                                           &app.nowPlayingRect, app.playlist);
     app.statsBar = app.make<StatsBar>(app.screen, app.background, app.config, &app.statsRect,
@@ -161,6 +165,9 @@ void buildObjects(App& app)
     app.overlay = app.make<Overlay>(app.conn(), app.screen, app.config, &app.fullScreenRect, app.playlist);
     app.buttonList = app.make<ButtonList>(app.conn(), app.statusBlock.mutex, app.screen, app.background,
                                           app.config, app.volumeTable);
+    app.bookmarks = app.make<Bookmarks>(app.conn(), app.screen, app.background, app.mainFont, &app.mainRect,
+                                        app.rowHeight, app.rows, app.playlist, app.config, app.statsBar,
+                                        app.buttonList, app.classicStatsBar, app.keyboard);
     // After the Overlay, the ButtonList and Bookmarks; a missing "keys" file throws here.
     app.keyBindings = app.make<KeyBindings>();
     app.playerSettings = app.make<PlayerSettings>(app.conn(), app.screen, app.background, app.mainFont,

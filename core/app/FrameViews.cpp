@@ -2,8 +2,10 @@
 
 #include "menus/Menu.h"
 #include "menus/PlayerSettings.h"
+#include "views/Bookmarks.h"
 #include "views/Browser.h"
 #include "views/FullPlaying.h"
+#include "views/PLBrowser.h"
 #include "views/Playlist.h"
 
 #include <SDL.h>
@@ -120,6 +122,40 @@ bool fullPlayingDraw(App& app)
     return app.fullPlaying->draw(app.frameRedraw, frameLengthForDraw(app), covered(app));
 }
 
+// --- the stored playlists (mode 3) ---
+
+bool plBrowserBuilt(const App& app)
+{
+    return app.plBrowser != nullptr;
+}
+
+int plBrowserHandle(App& app)
+{
+    return app.plBrowser->processCommand(app.command, PLBrowserMode, app.touchPoint);
+}
+
+void plBrowserDraw(App& app)
+{
+    app.plBrowser->draw(app.frameRedraw, frameLengthForDraw(app), covered(app));
+}
+
+// --- the bookmarks (mode 4) ---
+
+bool bookmarksBuilt(const App& app)
+{
+    return app.bookmarks != nullptr;
+}
+
+int bookmarksHandle(App& app)
+{
+    return app.bookmarks->processCommand(app.command, app.touchPoint);
+}
+
+void bookmarksDraw(App& app)
+{
+    app.bookmarks->draw(app.frameRedraw, frameLengthForDraw(app), covered(app));
+}
+
 // --- the menu (mode 5): it took the command in the chain ---
 
 bool menuBuilt(const App& app)
@@ -179,8 +215,8 @@ const ViewRow viewTable[] = {
     {BrowserMode, browserBuilt, browserHandle, listViewResult, browserDraw},
     {PlaylistMode, playlistBuilt, playlistHandle, contextPopupResult, playlistDraw},
     {FullPlayingMode, fullPlayingBuilt, fullPlayingHandle, contextPopupResult, fullPlayingDraw},
-    {PLBrowserMode, nullptr, nullptr, nullptr, nullptr},
-    {BookmarksMode, nullptr, nullptr, nullptr, nullptr},
+    {PLBrowserMode, plBrowserBuilt, plBrowserHandle, listViewResult, plBrowserDraw},
+    {BookmarksMode, bookmarksBuilt, bookmarksHandle, listViewResult, bookmarksDraw},
     {MenuMode, menuBuilt, nullptr, nullptr, menuDraw},
     {PlayerSettingsMode, settingsBuilt, settingsHandle, settingsResult, settingsDraw},
 };

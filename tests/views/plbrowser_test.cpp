@@ -1,0 +1,315 @@
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/ChangeFlags.h"
+#include "core/CommandCode.h"
+#include "core/Config.h"
+#include "core/UiMode.h"
+#include "mpdclient/MpdClient.h"
+#include "support/DaemonQueue.h"
+#include "support/ListRows.h"
+#include "support/MpdDaemon.h"
+#include "support/UiTestFixture.h"
+#include "ui/Keyboard.h"
+#include "views/PLBrowser.h"
+#include "views/Playlist.h"
+
+using namespace uitest;
+
+namespace {
+
+constexpr int kRowHeight = 20;
+constexpr int kRows = 8;
+const std::vector<std::string> kFixedRows = {"Save this playlist", "New playlist", "Random playlist",
+                                             "Add every song"};
+
+const char* const kSettings =
+    "skin=test\nnextPlaylistNum=4\nLANG_PL=Stored playlists\nLANG_SAVE_PL=Save this playlist\n"
+    "LANG_NEW_PL=New playlist\nLANG_RAND_PL=Random playlist\nLANG_ADD_ALL_SONGS=Add every song\n"
+    "LANG_DEFAULT_PL_PREFIX=playlist_\n";
+
+std::vector<std::string> plus(std::vector<std::string> rows, const std::vector<std::string>& more)
+{
+    rows.insert(rows.end(), more.begin(), more.end());
+    return rows;
+}
+
+// The view, the keyboard and the playlist cache on one connection (or none),
+// in a scratch run directory with the shipped captions.
+class PLBrowserFixture : public UiTest {
+protected:
+    void SetUp() override
+    {
+        UiTest::SetUp();
+        std::ofstream("settings.conf") << kSettings;
+        config.reset(new Config("settings.conf"));
+        area = rect(0, 36, 320, 180);
+    }
+
+    void TearDown() override
+    {
+        view.reset();
+        playlist.reset();
+        keyboard.reset();
+        linkClose(conn);
+        conn = nullptr;
+        UiTest::TearDown();
+    }
+
+    void build(MpdConnection* connection)
+    {
+        conn = connection;
+        keyboard.reset(new Keyboard(screen, config.get()));
+        playlist.reset(new Playlist(conn, screen, nullptr, nullptr, config.get(), &area, kRowHeight, kRows));
+        view.reset(new PLBrowser(conn, screen, nullptr, nullptr, &area, config.get(), kRowHeight, kRows,
+                                 playlist.get(), keyboard.get()));
+    }
+
+    int rowY(int row) const { return rowMiddleY(area, kRowHeight, row); }
+
+    int command(int code, int x = 0, int y = 0)
+    {
+        const int xy[2] = {x, y};
+        return view->processCommand(code, PLBrowserMode, xy);
+    }
+
+    // The command on the row with that text, without a draw in between.
+    int commandOn(const std::string& text, int code)
+    {
+        EXPECT_TRUE(pointAt(*view, text)) << "no row " << text;
+        return command(code);
+    }
+
+    SDL_Rect area;
+    MpdConnection* conn = nullptr;
+    std::unique_ptr<Keyboard> keyboard;
+    std::unique_ptr<Playlist> playlist;
+    std::unique_ptr<PLBrowser> view;
+};
+
+// Against the real daemon, with a stored-playlist folder of its own.
+class PLBrowserDaemonTest : public PLBrowserFixture {
+protected:
+    static void SetUpTestSuite()
+    {
+        PLBrowserFixture::SetUpTestSuite();
+        daemon = new MpdDaemon();
+        library = MpdDaemon::librarySongs(daemon->musicDir());
+    }
+
+    static void TearDownTestSuite()
+    {
+        delete daemon;
+        daemon = nullptr;
+        PLBrowserFixture::TearDownTestSuite();
+    }
+
+    void SetUp() override
+    {
+        PLBrowserFixture::SetUp();
+        ASSERT_NE(nullptr, daemon);
+        MpdConnection* connection = linkOpen("127.0.0.1", daemon->port(), 5.0f);
+        ASSERT_EQ(ErrNone, connection->errorKind) << connection->errorText;
+        build(connection);
+        send(reqStop);
+        send(reqClear);
+        for (const std::string& name : storedPlaylists())
+            send(reqRm, name.c_str());
+    }
+
+    template <typename... Params, typename... Args>
+    void send(void (*request)(MpdConnection*, Params...), Args... args)
+    {
+        request(conn, args...);
+        linkFinish(conn);
+        ASSERT_EQ(ErrNone, conn->errorKind) << conn->errorText;
+    }
+
+    // A stored playlist of those library songs, made by the daemon.
+    void storePlaylist(const std::string& name, const std::vector<int>& songs)
+    {
+        send(reqClear);
+        for (int index : songs)
+            send(reqAdd, library[index].path.c_str());
+        send(reqSave, name.c_str());
+        send(reqClear);
+    }
+
+    std::vector<std::string> storedPlaylists()
+    {
+        std::vector<std::string> names;
+        reqLsInfo(conn, "");
+        while (MpdEntity* entity = linkNextEntity(conn)) {
+            if (entity->kind == EntityStoredPlaylist)
+                names.push_back(entity->storedPlaylist->path);
+            entityFree(entity);
+        }
+        linkFinish(conn);
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    std::vector<std::string> queueFiles() { return daemonQueueFiles(conn); }
+
+    int daemonState() { return daemonStatus(conn).state; }
+
+    std::vector<std::string> paths(const std::vector<int>& songs) const
+    {
+        std::vector<std::string> files;
+        for (int index : songs)
+            files.push_back(library[index].path);
+        return files;
+    }
+
+    static MpdDaemon* daemon;
+    static std::vector<LibrarySong> library;
+};
+
+MpdDaemon* PLBrowserDaemonTest::daemon = nullptr;
+std::vector<LibrarySong> PLBrowserDaemonTest::library;
+
+TEST_F(PLBrowserDaemonTest, ListsTheFixedRowsThenTheStoredPlaylists)
+{
+    view->draw(true, 0, false);
+    EXPECT_EQ(kFixedRows, rowTexts(*view));
+    EXPECT_EQ(PLBrowser::SavePlaylistRow, view->items[0].second);
+    EXPECT_EQ(PLBrowser::AddAllSongsRow, view->items[3].second);
+
+    storePlaylist("Ünï mix", {4});
+    view->refresh();
+    EXPECT_EQ(plus(kFixedRows, {"Ünï mix"}), rowTexts(*view));
+    EXPECT_EQ(PLBrowser::StoredPlaylistRow, view->items[4].second);
+}
+
+// A tap before the first draw builds the rows and their touch table, and
+// picks the very row it lands on.
+TEST_F(PLBrowserDaemonTest, SelectReplacesTheQueueAndAppendAddsBehindIt)
+{
+    storePlaylist("two", {0, 1});
+    send(reqAdd, library[5].path.c_str());
+    EXPECT_EQ(PlaylistMode, command(TOUCH_TAP, 10, rowY(4)));
+    EXPECT_EQ(paths({0, 1}), queueFiles());
+    EXPECT_EQ(PlayStatePlay, daemonState());
+    EXPECT_EQ("two", playlist->loadedName);
+
+    EXPECT_EQ(PlaylistMode, commandOn("two", PLBROWSE_APPEND));
+    EXPECT_EQ(paths({0, 1, 0, 1}), queueFiles());
+    // On a fixed row append does nothing.
+    EXPECT_EQ(PLBrowserMode, commandOn("New playlist", PLBROWSE_APPEND));
+    EXPECT_EQ(4u, queueFiles().size());
+    // A hold on any row asks for the context popup and sends nothing.
+    EXPECT_EQ(SHOW_CONTEXT_POPUP, command(TOUCH_HOLD, 10, rowY(1)));
+    EXPECT_EQ(4u, queueFiles().size());
+}
+
+TEST_F(PLBrowserDaemonTest, SaveProposesTheCounterAndAdvancesIt)
+{
+    send(reqAdd, library[2].path.c_str());
+    view->draw(true, 0, false);
+    EXPECT_EQ(KEYBOARD_SHOWN, commandOn("Save this playlist", PLBROWSE_SELECT));
+    EXPECT_EQ("playlist_4", keyboard->getText());
+    EXPECT_EQ(KEYBOARD_HIDDEN, command(PLBROWSE_NAME_DONE));
+    EXPECT_EQ(std::vector<std::string>{"playlist_4"}, storedPlaylists());
+    EXPECT_EQ(plus(kFixedRows, {"playlist_4"}), rowTexts(*view));
+    EXPECT_EQ(5, config->getItemAsNum("nextPlaylistNum"));
+
+    // Another name is saved as typed and leaves the counter.
+    commandOn("Save this playlist", PLBROWSE_SELECT);
+    EXPECT_EQ("playlist_5", keyboard->getText());
+    keyboard->setup(PLBROWSE_NAME_DONE, "mine");
+    EXPECT_EQ(KEYBOARD_HIDDEN, command(PLBROWSE_NAME_DONE));
+    EXPECT_EQ((std::vector<std::string>{"mine", "playlist_4"}), storedPlaylists());
+    EXPECT_EQ(5, config->getItemAsNum("nextPlaylistNum"));
+}
+
+// A stored playlist named like a fixed row survives a delete on that row;
+// deleting the last row puts the cursor on the new last row, and the next
+// command acts on that row as the list holds it, not as it was last drawn.
+TEST_F(PLBrowserDaemonTest, DeleteOnlyStoredPlaylistsAndKeepTheCursorOnARow)
+{
+    storePlaylist("New playlist", {0});
+    storePlaylist("second", {3});
+    view->draw(true, 0, false);
+    const std::vector<std::string> rows = rowTexts(*view);
+    ASSERT_EQ(6u, rows.size());
+
+    commandOn("New playlist", PLBROWSE_DEL);  // the fixed row
+    EXPECT_EQ((std::vector<std::string>{"New playlist", "second"}), storedPlaylists());
+
+    view->cursor = 5;
+    view->draw(true, 0, false);
+    const std::string last = view->selectedText;
+    const std::string other = last == "second" ? "New playlist" : "second";
+    command(PLBROWSE_DEL);
+    EXPECT_EQ(std::vector<std::string>{other}, storedPlaylists());
+    EXPECT_EQ(4, view->cursor);
+    EXPECT_EQ(PlaylistMode, command(PLBROWSE_SELECT));
+    EXPECT_EQ(paths({other == "second" ? 3 : 0}), queueFiles());
+}
+
+TEST_F(PLBrowserDaemonTest, NewRandomAndAllSongsRows)
+{
+    send(reqAdd, library[0].path.c_str());
+    view->draw(true, 0, false);
+    EXPECT_EQ(PLBrowserMode, commandOn("New playlist", PLBROWSE_SELECT));
+    EXPECT_TRUE(queueFiles().empty());
+
+    EXPECT_EQ(PlaylistMode, commandOn("Random playlist", PLBROWSE_SELECT));
+    std::vector<std::string> library = paths({0, 1, 2, 3, 4, 5});
+    std::sort(library.begin(), library.end());
+    const std::vector<std::string> random = queueFiles();
+    EXPECT_EQ(65u, random.size());  // a small library repeats its songs
+    for (const std::string& file : random)
+        EXPECT_TRUE(std::binary_search(library.begin(), library.end(), file)) << file;
+
+    EXPECT_EQ(PlaylistMode, commandOn("Add every song", PLBROWSE_SELECT));
+    std::vector<std::string> all = queueFiles();
+    std::sort(all.begin(), all.end());
+    EXPECT_EQ(library, all);
+}
+
+TEST_F(PLBrowserDaemonTest, PlayPauseFollowsThePolledState)
+{
+    storePlaylist("one", {1});
+    view->draw(true, 0, false);
+    commandOn("one", PLBROWSE_SELECT);
+    MpdStatus status{};
+    status.state = PlayStatePlay;
+    view->updateStatus(StateChanged, &status);
+    command(PLBROWSE_PLAY_PAUSE);
+    EXPECT_EQ(PlayStatePause, daemonState());
+    command(PLBROWSE_PLAY_PAUSE);
+    EXPECT_EQ(PlayStatePlay, daemonState());
+}
+
+// Without a daemon the view has no rows, and no command but navigation does
+// anything; the keyboard still closes.
+class PLBrowserWithoutDaemonTest : public PLBrowserFixture {
+protected:
+    void SetUp() override
+    {
+        PLBrowserFixture::SetUp();
+        build(nullptr);
+    }
+};
+
+TEST_F(PLBrowserWithoutDaemonTest, NoRowsAndNothingHappens)
+{
+    EXPECT_TRUE(view->draw(true, 0, false));
+    EXPECT_TRUE(view->items.empty());
+    for (int code : {PLBROWSE_SELECT, PLBROWSE_APPEND, PLBROWSE_DEL, PLBROWSE_PLAY_PAUSE, DOWN, UP, RIGHT})
+        EXPECT_EQ(PLBrowserMode, command(code)) << code;
+    EXPECT_EQ(PLBrowserMode, command(TOUCH_TAP, 10, rowY(0)));
+    EXPECT_EQ(PLBrowserMode, command(TOUCH_HOLD, 10, rowY(0)));
+    EXPECT_EQ(0, view->cursor);
+    EXPECT_EQ(KEYBOARD_HIDDEN, command(PLBROWSE_NAME_DONE));
+    EXPECT_EQ(4, config->getItemAsNum("nextPlaylistNum"));
+}
+
+}  // namespace
