@@ -134,9 +134,9 @@ int plBrowserHandle(App& app)
     return app.plBrowser->processCommand(app.command, PLBrowserMode, app.touchPoint);
 }
 
-void plBrowserDraw(App& app)
+bool plBrowserDraw(App& app)
 {
-    app.plBrowser->draw(app.frameRedraw, frameLengthForDraw(app), covered(app));
+    return app.plBrowser->draw(app.frameRedraw, frameLengthForDraw(app), covered(app));
 }
 
 // --- the bookmarks (mode 4) ---
@@ -151,9 +151,9 @@ int bookmarksHandle(App& app)
     return app.bookmarks->processCommand(app.command, app.touchPoint);
 }
 
-void bookmarksDraw(App& app)
+bool bookmarksDraw(App& app)
 {
-    app.bookmarks->draw(app.frameRedraw, frameLengthForDraw(app), covered(app));
+    return app.bookmarks->draw(app.frameRedraw, frameLengthForDraw(app), covered(app));
 }
 
 // --- the menu (mode 5): it took the command in the chain ---

@@ -1,4 +1,5 @@
 #include <SDL.h>
+#include <SDL_image.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -19,6 +20,7 @@
 #include "support/FakeMpd.h"
 #include "support/MpdDaemon.h"
 #include "ui/Keyboard.h"
+#include "ui/Overlay.h"
 #include "ui/Popup.h"
 #include "ui/SurfaceDraw.h"
 #include "support/UiTestFixture.h"
@@ -1016,6 +1018,59 @@ TEST_F(BrowserFrameTest, TheAddedNoticeLeavesTheKeyboardWhole)
     EXPECT_TRUE(shown == keyPixels(app));
     runFrame(app);
     EXPECT_TRUE(shown == keyPixels(app));
+    runFrame(app, DETACH_CLIENT);
+    finish();
+}
+
+// The screen's pixels inside the overlay's buttons, without their edges.
+std::vector<Rgb> overlayPixels(App& app)
+{
+    const int edge = 3;
+    std::vector<Rgb> pixels;
+    for (const SDL_Rect* button : {&app.overlay->playRect, &app.overlay->ffRect, &app.overlay->rwRect,
+                                   &app.overlay->nextRect, &app.overlay->prevRect, &app.overlay->menuRect,
+                                   &app.overlay->exitRect, &app.overlay->stopRect})
+        for (int y = button->y + edge; y < button->y + button->h - edge; ++y)
+            for (int x = button->x + edge; x < button->x + button->w - edge; ++x)
+                pixels.push_back(pixelAt(app.screen, x, y));
+    return pixels;
+}
+
+// Opaque overlay pictures of the laid-out sizes, so that what lies beneath
+// never shows through them.
+void makeOverlayPicturesOpaque()
+{
+    for (const auto& entry : std::filesystem::recursive_directory_iterator("overlays")) {
+        if (entry.path().extension() != ".png")
+            continue;
+        SDL_Surface* picture = IMG_Load(entry.path().c_str());
+        ASSERT_NE(nullptr, picture) << entry.path();
+        const int w = picture->w;
+        const int h = picture->h;
+        SDL_FreeSurface(picture);
+        writePicture(entry.path().string(), w, h, Rgb{200, 0, 200});
+    }
+}
+
+TEST_F(BrowserFrameTest, TheAddedNoticeLeavesTheOverlayWhole)
+{
+    fake.reply("status", kStatusStopped);
+    layOut(0, "mode=0\nvol=10\nplaying=0\n");
+    makeOverlayPicturesOpaque();
+    startApp();
+    settle();
+    ASSERT_NE(nullptr, app.overlay);
+    testing::internal::CaptureStdout();  // the overlay reports every forced draw
+    runFrame(app, SHOW_CONTROLS);
+    runFrame(app);
+    const std::vector<Rgb> shown = overlayPixels(app);
+    runFrame(app, LIB_ADD_TO_PL);
+    const std::vector<Rgb> afterNotice = overlayPixels(app);
+    const std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(app.overlayShown);
+    EXPECT_TRUE(app.browser->appendedShown);
+    EXPECT_FALSE(shown.empty());
+    EXPECT_TRUE(shown == afterNotice) << printed;
     runFrame(app, DETACH_CLIENT);
     finish();
 }
