@@ -425,16 +425,12 @@ void PlayerSettings::changeClock()
     const bool playing = status && status->state == PlayStatePlay;
     statusFree(status);
     const unsigned int mhz = static_cast<unsigned int>(config->getItemAsNum("cpuSpeed"));
-    if (playing) {
-        reqPause(conn, 1);
-        linkFinish(conn);
-    }
+    if (playing)
+        sendAndFinish(conn, reqPause, 1);
     if (gp2x)
         gp2x->setClock(mhz);
-    if (playing) {
-        reqPause(conn, 0);
-        linkFinish(conn);
-    }
+    if (playing)
+        sendAndFinish(conn, reqPause, 0);
 }
 
 void PlayerSettings::writeMpdConf()

@@ -155,7 +155,7 @@ void Keyboard::renderLabels()
         fontsOpened = true;
     }
     for (int index = 0; index < kKeyCount; ++index)
-        rowSurfaces[rowOfKey(index)].push_back(renderLatin1(smallFont, labels[index], keyColor).release());
+        rowSurfaces[rowOfKey(index)].push_back(renderUtf8(smallFont, labels[index], keyColor).release());
 }
 
 void Keyboard::buildLayout()
@@ -311,7 +311,7 @@ bool Keyboard::draw(bool force)
         const SDL_Rect echoBox = makeRect(0, 0, 28, kKeyHeight);
         clipTo(screen, echoBox);
         blitAt(keyImage, screen, echoBox);
-        SurfacePtr echo = renderLatin1(largeFont, lastKey, keyColor);
+        SurfacePtr echo = renderUtf8(largeFont, lastKey, keyColor);
         blitAt(echo.get(), screen, echoBox);
         ++echoCounter;
         echoed = true;
@@ -320,7 +320,7 @@ bool Keyboard::draw(bool force)
     const SDL_Rect entryBox = makeRect((screen->w - kEntryWidth) / 2, kEntryY, kEntryWidth, kEntryHeight);
     clipTo(screen, entryBox);
     blitAt(entryImage, screen, entryBox);
-    SurfacePtr entryText = renderLatin1(smallFont, text, keyColor);
+    SurfacePtr entryText = renderUtf8(smallFont, text, keyColor);
     blitAt(entryText.get(), screen, entryBox);
 
     for (int row = 0; row < kRowCount; ++row) {

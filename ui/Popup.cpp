@@ -10,7 +10,6 @@
 namespace {
 
 constexpr int kTitleInset = 5;      // title below the top edge, rows end above the bottom edge
-constexpr int kScrollStripWidth = 40;  // right edge of the popup that a tap does not choose in
 
 }  // namespace
 
@@ -109,7 +108,7 @@ int Popup::processCommand(int command, int xy[2])
         const int x = xy[0];
         const int y = xy[1];
         const SDL_Rect& r = *rect;
-        if (y <= r.y || y >= r.y + r.h - kTitleInset || x >= r.x + r.w - kScrollStripWidth)
+        if (y <= r.y || y >= r.y + r.h - kTitleInset || x >= r.x + r.w - kTouchStrip)
             return 0;
         const int row = y >= 0 && y < static_cast<int>(rowLookup.size()) ? rowLookup[y] : 0;
         cursor = top + row;

@@ -232,7 +232,9 @@ void Scroller::draw(int /*frameTime*/, bool drawIcons, int highlightFrom, int hi
             const bool isCursor = i == cursor;
             const bool highlighted =
                 i == highlightFrom || (highlightTo != -1 && highlightFrom <= i && i <= highlightTo);
-            SurfacePtr text = renderUtf8(font, item.first, isCursor ? curItemColor : itemColor);
+            const int shownWidth = rowRect.x + listWidth - textPos.x;
+            SurfacePtr text =
+                renderUtf8(font, cutToWidth(font, item.first, shownWidth), isCursor ? curItemColor : itemColor);
             rowRect.w = listWidth;
             rowRect.h = static_cast<Uint16>(text ? text->h : std::max(0, skip));
             if (isCursor) {
@@ -381,12 +383,8 @@ void Scroller::loadImages()
 
 void Scroller::restoreBackground()
 {
-    if (rect == nullptr || screen == nullptr)
-        return;
-    SDL_Rect area = *rect;
-    clipTo(screen, area);
-    if (bg != nullptr)
-        SDL_BlitSurface(bg, &area, screen, &area);
+    if (rect != nullptr)
+        restoreArea(bg, screen, *rect);
 }
 
 void Scroller::togglePause()

@@ -8,6 +8,7 @@
 #include "mpdclient/MpdConnection.h"
 #include "mpdclient/MpdRecords.h"
 #include "mpdclient/MpdRequests.h"
+#include "mpdclient/SendAndFinish.h"
 #include "ui/TextRender.h"
 
 #include <climits>
@@ -192,7 +193,6 @@ int SeekButton::processCommand(int command, int xy[2], MpdConnection* conn)
         return command;
     const int seconds = int(float(intoBar) / float(barWidth) * float(total));
     printLine(std::to_string(seconds));
-    reqSeek(conn, songPos, seconds);
-    linkFinish(conn);
+    sendAndFinish(conn, reqSeek, songPos, seconds);
     return command;
 }

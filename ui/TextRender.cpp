@@ -2,6 +2,10 @@
 
 #include "core/Print.h"
 
+#include <algorithm>
+#include <climits>
+#include <vector>
+
 SurfacePtr renderUtf8(TTF_Font* font, const std::string& text, SDL_Color color)
 {
     if (font == nullptr || text.empty())
@@ -57,4 +61,44 @@ void eraseLastCharacter(std::string& text)
         text.erase(start);
     else
         text.pop_back();
+}
+
+namespace {
+
+// Texts up to this many bytes render whatever the font: no row of them
+// comes near SDL's surface limit, and they are not measured.
+constexpr size_t kShortText = 64;
+
+// Width of text's first `bytes` bytes; a text that cannot be measured
+// counts as too wide.
+int widthOf(TTF_Font* font, const std::string& text, size_t bytes)
+{
+    int w = 0;
+    int h = 0;
+    if (TTF_SizeUTF8(font, text.substr(0, bytes).c_str(), &w, &h) != 0)
+        return INT_MAX;
+    return w;
+}
+
+}  // namespace
+
+std::string cutToWidth(TTF_Font* font, const std::string& text, int width)
+{
+    if (font == nullptr || text.size() <= kShortText || widthOf(font, text, text.size()) <= width)
+        return text;
+    // Where each character ends, and the first end past the width.
+    std::vector<size_t> ends;
+    for (size_t i = 1; i <= text.size(); ++i)
+        if (i == text.size() || !isContinuationByte(static_cast<unsigned char>(text[i])))
+            ends.push_back(i);
+    size_t low = 0;
+    size_t high = ends.size() - 1;
+    while (low < high) {
+        const size_t middle = (low + high) / 2;
+        if (widthOf(font, text, ends[middle]) > width)
+            high = middle;
+        else
+            low = middle + 1;
+    }
+    return text.substr(0, ends[std::min(low + 1, ends.size() - 1)]);
 }

@@ -12,8 +12,15 @@
 // these return null for both and the callers draw the row without text.
 
 SurfacePtr renderUtf8(TTF_Font* font, const std::string& text, SDL_Color color);
-// For the on-screen keyboard, which renders its texts as Latin-1.
+// For the seek bar's times, which are rendered as Latin-1.
 SurfacePtr renderLatin1(TTF_Font* font, const std::string& text, SDL_Color color);
+
+// The start of text, in whole characters, that fills `width` pixels: it
+// ends with the first character that reaches past them (and one more, for
+// a glyph that leans back), so that what a row shows stays as it was while
+// SDL never gets a text wider than it can render (16,383 pixels in SDL 1.2).
+// Short texts and texts that fit come back whole.
+std::string cutToWidth(TTF_Font* font, const std::string& text, int width);
 
 // Opens a font; on failure prints why and returns null.
 TTF_Font* openFont(const std::string& path, int pointSize);

@@ -70,7 +70,8 @@ Browser::Browser(MpdConnection* conn, SDL_Surface* screen, SDL_Surface* bg, TTF_
       drawIcons(false),
       queuedShown(false),
       appendedShown(false),
-      noticeFrames(0)
+      noticeFrames(0),
+      filterView(-1)
 {
 }
 
@@ -556,12 +557,12 @@ void Browser::drawNotice(SDL_Surface* picture)
     blitAt(picture, screen, centre);
 }
 
-void Browser::draw(bool force, int frameTime, bool covered)
+bool Browser::draw(bool force, int frameTime, bool covered)
 {
     if (!inited)
         initAll();
     if (!force && !queuedShown && !appendedShown && !(redraw && !covered))
-        return;
+        return false;
     restoreBackground();
     if (drawIcons) {
         textPos.x = static_cast<Sint16>(iconRect.x + 12);
@@ -590,4 +591,5 @@ void Browser::draw(bool force, int frameTime, bool covered)
         ++noticeFrames;
     }
     redraw = false;
+    return true;
 }

@@ -64,8 +64,9 @@ public:
     // Returns the next mode (0 stays), KEYBOARD_SHOWN, KEYBOARD_HIDDEN or
     // SHOW_CONTEXT_POPUP.
     int processCommand(int command, const int touchPoint[2]);
-    // Draws when forced, while a notice shows, or when changed and not covered.
-    void draw(bool force, int frameTime, bool covered);
+    // Draws when forced, while a notice shows, or when changed and not
+    // covered; true when it drew.
+    bool draw(bool force, int frameTime, bool covered);
     // One navigation step: a row's text, ".." (back), "" (the top menu) or a
     // category caption.
     void ls(const std::string& name);
@@ -104,6 +105,7 @@ public:
     bool queuedShown;
     bool appendedShown;
     int noticeFrames;            // draws that have shown the queued or appended notice
+    int filterView;              // the view whose filter the keyboard edits (-1: none yet)
 
 private:
     void initAll();
@@ -147,6 +149,19 @@ private:
     static int topMenuRowOf(int whichView, int otherwise);
 
     // Commands.
+    // Where the view stands; a command whose query fails goes back to it.
+    struct Place {
+        int view;
+        std::string path;
+        std::vector<std::pair<std::string, int> > history;
+        int top;
+        int cursor;
+        std::string selectedText;
+        int selectedType;
+    };
+    Place place() const;
+    void restorePlace(const Place& where);
+    int runCommand(int command, int result);
     bool cursorSongPath(std::string& songPath) const;
     void appendToPlaylist();
     int playNow();

@@ -1,5 +1,7 @@
 #include "views/Browser.h"
 
+#include <stdexcept>
+
 #include "core/CommandCode.h"
 #include "core/Print.h"
 #include "core/UiMode.h"
@@ -24,6 +26,36 @@ int Browser::processCommand(int command, const int touchPoint[2])
     if (Scroller::processCommand(command))
         return result;
 
+    // A song-database query that fails (its error is printed) leaves the
+    // view where it stood, and nothing is sent: the queries run before any
+    // request. The user can rebuild the database from the menu.
+    const Place before = place();
+    try {
+        return runCommand(command, result);
+    } catch (const std::runtime_error&) {
+        restorePlace(before);
+        return command == FILTER_TEXT_DONE ? KEYBOARD_HIDDEN : 0;
+    }
+}
+
+Browser::Place Browser::place() const
+{
+    return Place{view, path, history, top, cursor, selectedText, selectedType};
+}
+
+void Browser::restorePlace(const Place& where)
+{
+    view = where.view;
+    path = where.path;
+    history = where.history;
+    top = where.top;
+    cursor = where.cursor;
+    selectedText = where.selectedText;
+    selectedType = where.selectedType;
+}
+
+int Browser::runCommand(int command, int result)
+{
     switch (command) {
     case LIB_PLAY_PAUSE:
         // Without a connection the known state stays as it is.
@@ -40,6 +72,7 @@ int Browser::processCommand(int command, const int touchPoint[2])
         } else if (selectedType == FilterRow) {
             if (keyboard != nullptr) {
                 keyboard->setup(FILTER_TEXT_DONE, filterOf(view));
+                filterView = view;
                 result = KEYBOARD_SHOWN;
             }
         } else {
@@ -56,8 +89,9 @@ int Browser::processCommand(int command, const int touchPoint[2])
         goBack();
         break;
     case FILTER_TEXT_DONE:
-        if (keyboard != nullptr && view >= 0 && view < static_cast<int>(filters.size()))
-            filters[view] = keyboard->getText();
+        // The view may have gone to its top menu while the keyboard was up.
+        if (keyboard != nullptr && filterView >= 0 && filterView < static_cast<int>(filters.size()))
+            filters[filterView] = keyboard->getText();
         if (view == ArtistsView || view == AlbumsView || view == GenresView)
             relistCategory();
         else

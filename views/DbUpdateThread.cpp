@@ -43,8 +43,7 @@ void runUpdateDbCommand(MpdConnection* conn, DbUpdateBlock* block, SDL_Thread** 
         printLine("already updating....");
     } else {
         joinDbUpdateThread(thread);  // the previous rebuild has finished: this returns at once
-        reqUpdate(conn, "");
-        linkFinish(conn);
+        sendAndFinish(conn, reqUpdate, "");
         *thread = startDbUpdateThread(block);
     }
     statusFree(status);

@@ -88,16 +88,13 @@ void FullPlaying::runCommand(int command, int seekStep)
             playOrPause();
         break;
     case PL_STOP:
-        reqStop(conn);
-        linkFinish(conn);
+        sendAndFinish(conn, reqStop);
         break;
     case PL_PREV:
-        reqPrevious(conn);
-        linkFinish(conn);
+        sendAndFinish(conn, reqPrevious);
         break;
     case PL_NEXT:
-        reqNext(conn);
-        linkFinish(conn);
+        sendAndFinish(conn, reqNext);
         break;
     case PL_FF:
         seekTo(elapsed + seekStep);
@@ -112,25 +109,19 @@ void FullPlaying::runCommand(int command, int seekStep)
 
 void FullPlaying::playOrPause()
 {
-    if (playerState == PlayStatePause) {
-        reqPause(conn, 0);
-        playerState = PlayStatePlay;
-    } else if (playerState == PlayStatePlay) {
-        reqPause(conn, 1);
-        playerState = PlayStatePause;
-    } else {
-        playerState = PlayStatePlay;
-        reqPlay(conn, cursor);
+    if (playerState == PlayStatePause || playerState == PlayStatePlay) {
+        togglePause();
+        return;
     }
-    linkFinish(conn);
+    playerState = PlayStatePlay;
+    sendAndFinish(conn, reqPlay, cursor);
 }
 
 void FullPlaying::seekTo(int seconds)
 {
     // The daemon refuses a negative position: a rewind near the start goes to 0.
     elapsed = std::max(0, seconds);
-    reqSeek(conn, cursor, elapsed);
-    linkFinish(conn);
+    sendAndFinish(conn, reqSeek, cursor, elapsed);
 }
 
 void FullPlaying::updateStatus(int changed, const MpdStatus* status, int localChanged,

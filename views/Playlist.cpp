@@ -233,7 +233,7 @@ void Playlist::setRowText(std::string& row, const MpdSong& song) const
 void Playlist::load()
 {
     if (conn == nullptr) {
-        lastIndex = numRows - 1;
+        lastIndex = static_cast<int>(items.size()) - 1;
         return;
     }
     reqPlaylistInfo(conn, -1);
@@ -499,12 +499,12 @@ void Playlist::initAll()
     load();
 }
 
-void Playlist::draw(bool force, int frameTime, bool covered)
+bool Playlist::draw(bool force, int frameTime, bool covered)
 {
     if (!inited)
         initAll();
     if (!force && (covered || !redraw))
-        return;
+        return false;
     restoreBackground();
     if (items.empty()) {
         const std::string caption = config != nullptr ? config->getItem("LANG_NO_SONGS_PL") : std::string();
@@ -513,4 +513,5 @@ void Playlist::draw(bool force, int frameTime, bool covered)
     }
     Scroller::draw(frameTime, false, nowPlaying, queuedBlockEnd());
     redraw = false;
+    return true;
 }

@@ -103,8 +103,9 @@ public:
     // held); xy: the touch point, read for TOUCH_TAP and TOUCH_HOLD. Gives
     // SHOW_CONTEXT_POPUP after a touch hold on a row, else 0.
     int processCommand(int command, long long holdTime, const int xy[2]);
-    // Draws when forced, or when not covered and something changed.
-    void draw(bool force, int frameTime, bool covered);
+    // Draws when forced, or when not covered and something changed; true
+    // when it drew.
+    bool draw(bool force, int frameTime, bool covered);
     // The list has no title: its rows start at the top edge of rect.
     void makeRowLookup() override;
 

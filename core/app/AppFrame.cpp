@@ -26,7 +26,6 @@
 
 #include <algorithm>
 #include <climits>
-#include <cstdio>
 #include <string>
 
 // Every step checks its object's pointer: a run may go on without it.
@@ -180,6 +179,19 @@ void showMode(App& app, UiMode mode)
 bool covered(const App& app)
 {
     return app.overlayShown || app.keyboardShown;
+}
+
+// The keyboard spans the whole screen, over the panes and the gaps between
+// them, which redraw only their own areas.
+bool wipeKeyboardRemnants(App& app)
+{
+    if (!app.keyboardOnScreen || app.keyboardShown)
+        return false;
+    app.keyboardOnScreen = false;
+    if (app.screen)
+        restoreArea(app.background, app.screen, makeRect(0, 0, app.screen->w, app.screen->h));
+    app.frameRedraw = true;
+    return true;
 }
 
 std::int64_t holdTime(const App& app)
@@ -360,6 +372,7 @@ void frameGlobalCommands(App& app)
 void frameStatusFanOut(App& app)
 {
     app.frameRedraw = app.redraw;
+    wipeKeyboardRemnants(app);
     // The polled pair and the own pair; receivers of both merge them with
     // mergeStatusPair (core/StatusPair.h).
     const ChangeFlags polled = app.statusBlock.changed;
@@ -402,10 +415,15 @@ void frameDrawOnTop(App& app)
     const bool forceOnTop = app.frameRedraw || app.redrawOnTop;
     if (app.keyboard && app.keyboardShown) {
         app.redraw = app.keyboard->draw(forceOnTop);
+        app.keyboardOnScreen = true;
     } else {
         if (app.overlay && app.overlayShown)
             app.overlay->draw(forceOnTop);
         app.redraw = false;
+    }
+    if (app.redrawAfterWipe) {
+        app.redraw = true;
+        app.redrawAfterWipe = false;
     }
 }
 

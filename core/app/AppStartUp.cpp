@@ -143,7 +143,7 @@ void loadBackground(App& app)
         throw std::runtime_error(std::string("Unable to convert the skin background: ") + SDL_GetError());
 }
 
-// The objects of the start-up order; each one's issue adds its line here.
+// The objects of the start-up order; each new object adds its line here, at its place.
 void buildObjects(App& app)
 {
     app.keyboard = app.make<Keyboard>(app.screen, app.config);

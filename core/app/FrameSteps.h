@@ -10,6 +10,9 @@
 // The overlay is shown or the keyboard is shown: the views then draw only
 // what they must.
 bool covered(const App& app);
+// When the keyboard went away since it was drawn, puts the background back
+// over all it covered and forces this frame's later draws. True when it did.
+bool wipeKeyboardRemnants(App& app);
 // The key bindings' hold time, 0 without key bindings.
 std::int64_t holdTime(const App& app);
 // Opens the context popup of a mode over the view.

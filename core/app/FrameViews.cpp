@@ -24,7 +24,8 @@ struct ViewRow {
     int (*handle)(App& app);
     // What the frame does with the result; true: it drew the view itself.
     bool (*useResult)(App& app, int result);
-    void (*draw)(App& app);
+    // True when it drew anything.
+    bool (*draw)(App& app);
 };
 
 int frameLengthForDraw(const App& app)
@@ -82,9 +83,9 @@ int browserHandle(App& app)
     return app.browser->processCommand(app.command, app.touchPoint);
 }
 
-void browserDraw(App& app)
+bool browserDraw(App& app)
 {
-    app.browser->draw(app.frameRedraw, frameLengthForDraw(app), covered(app));
+    return app.browser->draw(app.frameRedraw, frameLengthForDraw(app), covered(app));
 }
 
 // --- the playlist (mode 1, and any mode without a row) ---
@@ -99,9 +100,9 @@ int playlistHandle(App& app)
     return app.playlist->processCommand(app.command, holdTime(app), app.touchPoint);
 }
 
-void playlistDraw(App& app)
+bool playlistDraw(App& app)
 {
-    app.playlist->draw(app.frameRedraw, frameLengthForDraw(app), covered(app));
+    return app.playlist->draw(app.frameRedraw, frameLengthForDraw(app), covered(app));
 }
 
 // --- the full-screen player (mode 2) ---
@@ -116,9 +117,9 @@ int fullPlayingHandle(App& app)
     return app.fullPlaying->processCommand(app.command, app.touchPoint, holdTime(app));
 }
 
-void fullPlayingDraw(App& app)
+bool fullPlayingDraw(App& app)
 {
-    app.fullPlaying->draw(app.frameRedraw, frameLengthForDraw(app), covered(app));
+    return app.fullPlaying->draw(app.frameRedraw, frameLengthForDraw(app), covered(app));
 }
 
 // --- the stored playlists (mode 3) ---
@@ -133,9 +134,9 @@ int plBrowserHandle(App& app)
     return app.plBrowser->processCommand(app.command, PLBrowserMode, app.touchPoint);
 }
 
-void plBrowserDraw(App& app)
+bool plBrowserDraw(App& app)
 {
-    app.plBrowser->draw(app.frameRedraw, frameLengthForDraw(app), covered(app));
+    return app.plBrowser->draw(app.frameRedraw, frameLengthForDraw(app), covered(app));
 }
 
 // --- the bookmarks (mode 4) ---
@@ -150,9 +151,9 @@ int bookmarksHandle(App& app)
     return app.bookmarks->processCommand(app.command, app.touchPoint);
 }
 
-void bookmarksDraw(App& app)
+bool bookmarksDraw(App& app)
 {
-    app.bookmarks->draw(app.frameRedraw, frameLengthForDraw(app), covered(app));
+    return app.bookmarks->draw(app.frameRedraw, frameLengthForDraw(app), covered(app));
 }
 
 // --- the menu (mode 5): it took the command in the chain ---
@@ -162,9 +163,9 @@ bool menuBuilt(const App& app)
     return app.menu != nullptr;
 }
 
-void menuDraw(App& app)
+bool menuDraw(App& app)
 {
-    app.menu->draw(app.frameRedraw, frameLengthForDraw(app), covered(app));
+    return app.menu->draw(app.frameRedraw, frameLengthForDraw(app), covered(app));
 }
 
 // --- the settings view (mode 10) ---
@@ -205,9 +206,9 @@ bool settingsResult(App& app, int result)
     return true;
 }
 
-void settingsDraw(App& app)
+bool settingsDraw(App& app)
 {
-    app.playerSettings->draw(app.frameRedraw, frameLengthForDraw(app), covered(app));
+    return app.playerSettings->draw(app.frameRedraw, frameLengthForDraw(app), covered(app));
 }
 
 const ViewRow viewTable[] = {
@@ -233,10 +234,12 @@ const ViewRow& rowFor(UiMode mode)
     return otherModeRow;
 }
 
-void drawBackground(App& app)
+bool drawBackground(App& app)
 {
-    if (app.frameRedraw && app.background && app.screen)
-        SDL_BlitSurface(app.background, nullptr, app.screen, nullptr);
+    if (!app.frameRedraw || !app.background || !app.screen)
+        return false;
+    SDL_BlitSurface(app.background, nullptr, app.screen, nullptr);
+    return true;
 }
 
 } // namespace
@@ -245,11 +248,18 @@ void frameView(App& app)
 {
     const ViewRow& row = rowFor(app.mode);
     if (!row.built || !row.built(app) || !row.draw) {
-        drawBackground(app);
+        if (drawBackground(app))
+            app.redrawOnTop = true;
         return;
     }
     int result = row.handle ? row.handle(app) : NO_COMMAND;
     bool drawn = row.useResult && row.useResult(app, result);
-    if (!drawn)
-        row.draw(app);
+    // A result that hid the keyboard comes after the panes drew: they draw
+    // again next frame, and the view at once, over the wiped screen.
+    if (wipeKeyboardRemnants(app)) {
+        app.redrawAfterWipe = true;
+        drawn = false;
+    }
+    if (drawn || row.draw(app))
+        app.redrawOnTop = true;
 }

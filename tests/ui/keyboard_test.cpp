@@ -294,3 +294,30 @@ TEST_F(KeyboardTest, OwnPicturesWinAndAMissingFontDrawsNoText)
     EXPECT_FALSE(anyPixelOtherThan(screen, rect(2, 75, 28, 28), kKey)) << "own key picture, no label";
     EXPECT_FALSE(anyPixelOtherThan(screen, rect(30, 50, 100, 16), kEntry)) << "no entry text";
 }
+
+// Texts typed or proposed from a song's tags are UTF-8: the entry shows
+// each character once, as wide as SDL_ttf measures the UTF-8 text.
+TEST_F(KeyboardTest, TheEntryTextIsDrawnAsUtf8)
+{
+    writeKeyPictures("keyboards/mine");
+    const std::string text = "\xC3\x85se \xC3\xB1\xC3\xA9 \xE2\x82\xAC\xE2\x82\xAC";  // "Ase ne EE", accented
+    TTF_Font* font = TTF_OpenFont(kFontPath, 10);
+    ASSERT_NE(nullptr, font);
+    int utf8Width = 0;
+    int latin1Width = 0;
+    int height = 0;
+    TTF_SizeUTF8(font, text.c_str(), &utf8Width, &height);
+    TTF_SizeText(font, text.c_str(), &latin1Width, &height);
+    TTF_CloseFont(font);
+    ASSERT_GT(latin1Width, utf8Width + 4) << "the text tells the two apart";
+
+    keyboard->setup(FILTER_TEXT_DONE, text);
+    keyboard->draw(true);
+    const int boxX = (screen->w - 260) / 2;
+    int extent = 0;
+    for (int x = boxX; x < boxX + 260; ++x)
+        if (anyPixelOtherThan(screen, rect(x, 50, 1, 16), kEntry))
+            extent = x - boxX + 1;
+    EXPECT_LE(extent, utf8Width);
+    EXPECT_GE(extent, utf8Width - 3);
+}

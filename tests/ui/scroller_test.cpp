@@ -8,6 +8,7 @@
 #include "support/UiTestFixture.h"
 #include "core/CommandCode.h"
 #include "ui/Scroller.h"
+#include "ui/TextRender.h"
 
 using namespace uitest;
 
@@ -360,4 +361,44 @@ TEST_F(ScrollerDraw, TwoLineRowsForValuedItems)
     EXPECT_FALSE(textInRow(11));
     EXPECT_EQ(area.y, list->textPos.y);
     EXPECT_EQ("Row 0", list->selectedText);
+}
+
+// A row far wider than SDL can render (a title of thousands of wide
+// characters) still shows its start; a row a little too wide for the list
+// shows the very pixels of its whole text, clipped.
+TEST_F(ScrollerDraw, RowsWiderThanTheListShowTheirStart)
+{
+    std::string wide;
+    for (int i = 0; i < 3000; ++i)
+        wide += "\xEF\xBC\xB7";  // a full-width W
+    int wideWidth = 0;
+    int height = 0;
+    ASSERT_EQ(0, TTF_SizeUTF8(font, wide.c_str(), &wideWidth, &height));
+    ASSERT_GT(wideWidth, 16383);
+    const std::string longRow = "Long row " + std::string(90, 'W');
+
+    auto list = makeList(7, 2);
+    list->items = {{wide, 1}, {longRow, 1}};
+    list->cursor = 5;  // no cursor band
+    list->draw(0, false, -1, -1);
+    EXPECT_TRUE(textInRow(0));
+    EXPECT_TRUE(anyPixelOtherThan(screen, rect(300, area.y, 20, kSkip), kBlack)) << "up to the edge";
+
+    std::vector<Rgb> drawn;
+    for (int x = 0; x < area.w; ++x)
+        for (int y = 0; y < kSkip; ++y)
+            drawn.push_back(pixelAt(screen, x, area.y + kSkip + y));
+    clearScreen();
+    SurfacePtr whole = renderUtf8(font, longRow, list->itemColor);
+    ASSERT_TRUE(whole);
+    ASSERT_GT(whole->w, area.w);
+    SDL_Rect row = rect(0, area.y + kSkip, area.w, kSkip);
+    SDL_SetClipRect(screen, &row);
+    SDL_BlitSurface(whole.get(), nullptr, screen, &row);
+    size_t i = 0;
+    bool same = true;
+    for (int x = 0; x < area.w; ++x)
+        for (int y = 0; y < kSkip; ++y)
+            same = same && drawn[i++] == pixelAt(screen, x, area.y + kSkip + y);
+    EXPECT_TRUE(same);
 }

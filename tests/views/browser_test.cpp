@@ -1,4 +1,5 @@
 #include <SDL.h>
+#include <SDL_image.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -19,6 +20,9 @@
 #include "support/FakeMpd.h"
 #include "support/MpdDaemon.h"
 #include "ui/Keyboard.h"
+#include "ui/Overlay.h"
+#include "ui/Popup.h"
+#include "ui/SurfaceDraw.h"
 #include "support/UiTestFixture.h"
 #include "views/Browser.h"
 #include "views/Playlist.h"
@@ -296,6 +300,20 @@ TEST_F(BrowserTest, FiltersGoThroughTheKeyboardAndKeepTheUnknownRowLast)
     command(FILTER_TEXT_DONE);
     EXPECT_EQ((std::vector<std::string>{"Filter: zzz*", "..", "--Unknown--"}), rowTexts(*browser));
 
+    // The text goes to the view that primed the keyboard, also when the
+    // view went to its top menu meanwhile.
+    command(TOGGLE_VIEW);
+    choose("Artists");
+    EXPECT_EQ(KEYBOARD_SHOWN, choose("Filter: "));
+    command(TOGGLE_VIEW);
+    keyboard->setup(FILTER_TEXT_DONE, "S*");
+    EXPECT_EQ(KEYBOARD_HIDDEN, command(FILTER_TEXT_DONE));
+    EXPECT_EQ(kTopMenu, rowTexts(*browser));
+    choose("Artists");
+    EXPECT_EQ((std::vector<std::string>{"Filter: S*", "..", "Solo", "--Unknown--"}), rowTexts(*browser));
+    keyboard->setup(FILTER_TEXT_DONE, "");
+    command(FILTER_TEXT_DONE);
+
     // Each category keeps its own filter.
     command(TOGGLE_VIEW);
     choose("Artists");
@@ -504,15 +522,30 @@ TEST_F(BrowserTest, AddCommandsOnTheirRows)
               sent());
 }
 
-TEST_F(BrowserTest, AFailingQueryLeavesTheQueue)
+// A failing query prints its error; the view stays where it was, with its
+// rows, and nothing is sent.
+TEST_F(BrowserTest, AFailingQueryLeavesTheViewAndTheQueue)
 {
     choose("Albums");
     point("Lively");
+    const std::vector<std::string> rows = rowTexts(*browser);
     db->exec("drop table songs");
-    EXPECT_THROW(command(LIB_ADD_AS_PL), std::runtime_error);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(0, command(LIB_ADD_AS_PL));
+    EXPECT_EQ(0, command(LIB_SELECT));
+    EXPECT_EQ(0, command(LIB_ADD_TO_PL));
+    const std::string printed = testing::internal::GetCapturedStdout();
     EXPECT_TRUE(sent().empty());
-    // The rows are still the last listed ones.
-    EXPECT_EQ("Filter: ", rowTexts(*browser)[0]);
+    EXPECT_EQ(rows, rowTexts(*browser));
+    EXPECT_EQ(Browser::AlbumsView, browser->view);
+    EXPECT_TRUE(browser->history.empty());
+    EXPECT_EQ("Lively", browser->selectedText);
+    EXPECT_NE(std::string::npos, printed.find("sql error: no such table: songs\n")) << printed;
+
+    // A filter confirmed on a failing list still closes the keyboard.
+    keyboard->setup(FILTER_TEXT_DONE, "L*");
+    EXPECT_EQ(KEYBOARD_HIDDEN, command(FILTER_TEXT_DONE));
+    EXPECT_EQ(rows, rowTexts(*browser));
 }
 
 TEST_F(BrowserTest, PlayPauseFollowsThePolledState)
@@ -677,6 +710,20 @@ TEST_F(BrowserWithoutDaemonTest, DaemonListsAreEmptyAndCommandsSendNothing)
     command(LIB_ADD_TO_PL);
     command(LIB_PLAY_PAUSE);
     EXPECT_FALSE(browser->queuedShown);
+}
+
+// A "songdb" that is no database: the first list prints why and the top
+// menu stays.
+TEST_F(BrowserFixture, ASongDbThatIsNoDatabaseKeepsTheTopMenu)
+{
+    std::ofstream("songdb") << "not a database, just some text that SQLite cannot read at all\n";
+    build(nullptr, "songdb");
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(0, choose("Artists"));
+    const std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(Browser::TopMenuView, browser->view);
+    EXPECT_EQ(kTopMenu, rowTexts(*browser));
+    EXPECT_NE(std::string::npos, printed.find("sql error: ")) << printed;
 }
 
 TEST_F(BrowserWithoutDaemonTest, AConnectionThatFailedListsNothingAndSendsNothing)
@@ -936,6 +983,154 @@ TEST_F(BrowserFrameTest, CommandsOfTheLibraryModeReachTheBrowser)
     runFrame(app, FILTER_TEXT_DONE);
     EXPECT_FALSE(app.keyboardShown);
     EXPECT_EQ("Filter: ", rowTexts(*app.browser)[0]);
+    runFrame(app, DETACH_CLIENT);
+    finish();
+}
+
+// The screen's pixels inside the keyboard's keys, without their rounded
+// corners, where the key pictures let what is beneath show.
+std::vector<Rgb> keyPixels(App& app)
+{
+    const int corner = 3;
+    std::vector<Rgb> pixels;
+    for (const SDL_Rect& key : app.keyboard->keyRects)
+        for (int y = key.y + corner; y < key.y + key.h - corner; ++y)
+            for (int x = key.x + corner; x < key.x + key.w - corner; ++x)
+                pixels.push_back(pixelAt(app.screen, x, y));
+    return pixels;
+}
+
+TEST_F(BrowserFrameTest, TheAddedNoticeLeavesTheKeyboardWhole)
+{
+    fake.reply("status", kStatusStopped);
+    layOut(0, "mode=0\nvol=10\nplaying=0\n");
+    startApp();
+    settle();
+    runFrame(app, LIB_SELECT);  // the artists
+    runFrame(app, LIB_SELECT);  // the filter row
+    ASSERT_TRUE(app.keyboardShown);
+    for (int frame = 0; frame < 15; ++frame)
+        runFrame(app);
+    const std::vector<Rgb> shown = keyPixels(app);
+
+    runFrame(app, LIB_ADD_TO_PL);  // passes the keyboard; the notice draws the list
+    EXPECT_TRUE(app.browser->appendedShown);
+    EXPECT_TRUE(shown == keyPixels(app));
+    runFrame(app);
+    EXPECT_TRUE(shown == keyPixels(app));
+    runFrame(app, DETACH_CLIENT);
+    finish();
+}
+
+// The screen's pixels inside the overlay's buttons, without their edges.
+std::vector<Rgb> overlayPixels(App& app)
+{
+    const int edge = 3;
+    std::vector<Rgb> pixels;
+    for (const SDL_Rect* button : {&app.overlay->playRect, &app.overlay->ffRect, &app.overlay->rwRect,
+                                   &app.overlay->nextRect, &app.overlay->prevRect, &app.overlay->menuRect,
+                                   &app.overlay->exitRect, &app.overlay->stopRect})
+        for (int y = button->y + edge; y < button->y + button->h - edge; ++y)
+            for (int x = button->x + edge; x < button->x + button->w - edge; ++x)
+                pixels.push_back(pixelAt(app.screen, x, y));
+    return pixels;
+}
+
+// Opaque overlay pictures of the laid-out sizes, so that what lies beneath
+// never shows through them.
+void makeOverlayPicturesOpaque()
+{
+    for (const auto& entry : std::filesystem::recursive_directory_iterator("overlays")) {
+        if (entry.path().extension() != ".png")
+            continue;
+        SDL_Surface* picture = IMG_Load(entry.path().c_str());
+        ASSERT_NE(nullptr, picture) << entry.path();
+        const int w = picture->w;
+        const int h = picture->h;
+        SDL_FreeSurface(picture);
+        writePicture(entry.path().string(), w, h, Rgb{200, 0, 200});
+    }
+}
+
+TEST_F(BrowserFrameTest, TheAddedNoticeLeavesTheOverlayWhole)
+{
+    fake.reply("status", kStatusStopped);
+    layOut(0, "mode=0\nvol=10\nplaying=0\n");
+    makeOverlayPicturesOpaque();
+    startApp();
+    settle();
+    ASSERT_NE(nullptr, app.overlay);
+    testing::internal::CaptureStdout();  // the overlay reports every forced draw
+    runFrame(app, SHOW_CONTROLS);
+    runFrame(app);
+    const std::vector<Rgb> shown = overlayPixels(app);
+    runFrame(app, LIB_ADD_TO_PL);
+    const std::vector<Rgb> afterNotice = overlayPixels(app);
+    const std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(app.overlayShown);
+    EXPECT_TRUE(app.browser->appendedShown);
+    EXPECT_FALSE(shown.empty());
+    EXPECT_TRUE(shown == afterNotice) << printed;
+    runFrame(app, DETACH_CLIENT);
+    finish();
+}
+
+// The screen's rows outside the list.
+std::vector<Rgb> bandPixels(App& app)
+{
+    const SDL_Rect list = app.mainRect;
+    std::vector<Rgb> pixels;
+    for (int y = 0; y < app.screen->h; ++y)
+        if (y < list.y || y >= list.y + list.h)
+            for (int x = 0; x < app.screen->w; ++x)
+                pixels.push_back(pixelAt(app.screen, x, y));
+    return pixels;
+}
+
+// What a full redraw over the bare background puts in the bands.
+std::vector<Rgb> bandsOfAFullRedraw(App& app)
+{
+    SDL_SetClipRect(app.screen, nullptr);
+    SDL_BlitSurface(app.background, nullptr, app.screen, nullptr);
+    app.redraw = true;
+    runFrame(app);
+    return bandPixels(app);
+}
+
+// The keyboard closed by itself (cancel, in the chain) and by the view's
+// answer to a confirmed filter, and a popup closed by the global cancel:
+// what they left outside the list goes in that frame.
+TEST_F(BrowserFrameTest, TheKeyboardLeavesNoRemnantsWhenItCloses)
+{
+    fake.reply("status", kStatusStopped);
+    layOut(0, "mode=0\nvol=10\nplaying=0\n");
+    startApp();
+    settle();
+    runFrame(app, LIB_SELECT);
+    for (CommandCode close : {MENU_CANCEL, FILTER_TEXT_DONE}) {
+        runFrame(app, LIB_SELECT);  // the filter row
+        ASSERT_TRUE(app.keyboardShown);
+        runFrame(app);
+        const std::vector<Rgb> withKeyboard = bandPixels(app);
+        runFrame(app, close);
+        EXPECT_FALSE(app.keyboardShown);
+        const std::vector<Rgb> closed = bandPixels(app);
+        const std::vector<Rgb> full = bandsOfAFullRedraw(app);
+        EXPECT_FALSE(withKeyboard == full) << "the keyboard shows in the bands";
+        EXPECT_TRUE(closed == full) << close;
+    }
+    // A popup over the list and the bands, closed by the global command.
+    app.popup->commands = {{0, 0}, {0, 0}};
+    app.popup->setItems({{"   Back", PlainItem}, {" ", PlainItem}}, MenuPopup);
+    app.popup->setRect(makeRect(0, 0, 320, 240));
+    app.popupActive = true;
+    runFrame(app);
+    const std::vector<Rgb> withPopup = bandPixels(app);
+    runFrame(app, MENU_CANCEL);
+    const std::vector<Rgb> closed = bandPixels(app);
+    const std::vector<Rgb> full = bandsOfAFullRedraw(app);
+    EXPECT_FALSE(withPopup == full) << "the popup shows in the bands";
+    EXPECT_TRUE(closed == full) << "popup";
     runFrame(app, DETACH_CLIENT);
     finish();
 }

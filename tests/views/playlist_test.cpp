@@ -498,6 +498,19 @@ TEST_F(PlaylistTest, RowTextsInTheThreeModes)
 
 // The playing song and the queued block lie over the highlight picture (here
 // from the default skin); a covered view draws only when forced.
+// Without a connection the list is empty, and moves as an empty list does.
+TEST_F(PlaylistTest, AnEmptyListWithoutAConnectionHasNoRows)
+{
+    Playlist alone(nullptr, screen, nullptr, nullptr, config.get(), &area, kRowHeight, kRows);
+    alone.draw(true, 0, false);
+    EXPECT_EQ(-1, alone.lastIndex);
+    const int xy[2] = {0, 0};
+    alone.processCommand(UP, 0, xy);
+    EXPECT_EQ(-1, alone.cursor);
+    alone.processCommand(DOWN, 0, xy);
+    EXPECT_EQ(0, alone.cursor);
+}
+
 TEST_F(PlaylistTest, DrawsHighlightAndEmptyCaption)
 {
     const Rgb red{255, 0, 0};
