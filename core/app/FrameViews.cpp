@@ -33,6 +33,21 @@ int frameLengthForDraw(const App& app)
     return static_cast<int>(app.frameLength);
 }
 
+// Every view of the table is built by start-up, or not at all.
+template <class View, View* App::*view>
+bool isBuilt(const App& app)
+{
+    return app.*view != nullptr;
+}
+
+// Every view draws with the frame's redraw flag, the previous frame's length
+// and whether the keyboard or the overlay covers it.
+template <class View, View* App::*view>
+bool drawView(App& app)
+{
+    return (app.*view)->draw(app.frameRedraw, frameLengthForDraw(app), covered(app));
+}
+
 // --- result rules ---
 
 // The list views': show or hide the keyboard, open the context popup, or
@@ -73,107 +88,40 @@ bool ignoreResult(App&, int)
 
 // --- the library (mode 0) ---
 
-bool browserBuilt(const App& app)
-{
-    return app.browser != nullptr;
-}
-
 int browserHandle(App& app)
 {
     return app.browser->processCommand(app.command, app.touchPoint);
 }
 
-bool browserDraw(App& app)
-{
-    return app.browser->draw(app.frameRedraw, frameLengthForDraw(app), covered(app));
-}
-
 // --- the playlist (mode 1, and any mode without a row) ---
-
-bool playlistBuilt(const App& app)
-{
-    return app.playlist != nullptr;
-}
 
 int playlistHandle(App& app)
 {
     return app.playlist->processCommand(app.command, holdTime(app), app.touchPoint);
 }
 
-bool playlistDraw(App& app)
-{
-    return app.playlist->draw(app.frameRedraw, frameLengthForDraw(app), covered(app));
-}
-
 // --- the full-screen player (mode 2) ---
-
-bool fullPlayingBuilt(const App& app)
-{
-    return app.fullPlaying != nullptr;
-}
 
 int fullPlayingHandle(App& app)
 {
     return app.fullPlaying->processCommand(app.command, app.touchPoint, holdTime(app));
 }
 
-bool fullPlayingDraw(App& app)
-{
-    return app.fullPlaying->draw(app.frameRedraw, frameLengthForDraw(app), covered(app));
-}
-
 // --- the stored playlists (mode 3) ---
-
-bool plBrowserBuilt(const App& app)
-{
-    return app.plBrowser != nullptr;
-}
 
 int plBrowserHandle(App& app)
 {
     return app.plBrowser->processCommand(app.command, PLBrowserMode, app.touchPoint);
 }
 
-bool plBrowserDraw(App& app)
-{
-    return app.plBrowser->draw(app.frameRedraw, frameLengthForDraw(app), covered(app));
-}
-
 // --- the bookmarks (mode 4) ---
-
-bool bookmarksBuilt(const App& app)
-{
-    return app.bookmarks != nullptr;
-}
 
 int bookmarksHandle(App& app)
 {
     return app.bookmarks->processCommand(app.command, app.touchPoint);
 }
 
-bool bookmarksDraw(App& app)
-{
-    return app.bookmarks->draw(app.frameRedraw, frameLengthForDraw(app), covered(app));
-}
-
-// --- the menu (mode 5): it took the command in the chain ---
-
-bool menuBuilt(const App& app)
-{
-    return app.menu != nullptr;
-}
-
-bool menuDraw(App& app)
-{
-    return app.menu->draw(app.frameRedraw, frameLengthForDraw(app), covered(app));
-}
-
 // --- the settings view (mode 10) ---
-
-bool settingsBuilt(const App& app)
-{
-    return app.playerSettings != nullptr;
-}
 
 int settingsHandle(App& app)
 {
@@ -206,24 +154,27 @@ bool settingsResult(App& app, int result)
     return true;
 }
 
-bool settingsDraw(App& app)
-{
-    return app.playerSettings->draw(app.frameRedraw, frameLengthForDraw(app), covered(app));
-}
-
 const ViewRow viewTable[] = {
-    {BrowserMode, browserBuilt, browserHandle, listViewResult, browserDraw},
-    {PlaylistMode, playlistBuilt, playlistHandle, contextPopupResult, playlistDraw},
-    {FullPlayingMode, fullPlayingBuilt, fullPlayingHandle, contextPopupResult, fullPlayingDraw},
-    {PLBrowserMode, plBrowserBuilt, plBrowserHandle, listViewResult, plBrowserDraw},
-    {BookmarksMode, bookmarksBuilt, bookmarksHandle, listViewResult, bookmarksDraw},
-    {MenuMode, menuBuilt, nullptr, nullptr, menuDraw},
-    {PlayerSettingsMode, settingsBuilt, settingsHandle, settingsResult, settingsDraw},
+    {BrowserMode, isBuilt<Browser, &App::browser>, browserHandle, listViewResult,
+     drawView<Browser, &App::browser>},
+    {PlaylistMode, isBuilt<Playlist, &App::playlist>, playlistHandle, contextPopupResult,
+     drawView<Playlist, &App::playlist>},
+    {FullPlayingMode, isBuilt<FullPlaying, &App::fullPlaying>, fullPlayingHandle, contextPopupResult,
+     drawView<FullPlaying, &App::fullPlaying>},
+    {PLBrowserMode, isBuilt<PLBrowser, &App::plBrowser>, plBrowserHandle, listViewResult,
+     drawView<PLBrowser, &App::plBrowser>},
+    {BookmarksMode, isBuilt<Bookmarks, &App::bookmarks>, bookmarksHandle, listViewResult,
+     drawView<Bookmarks, &App::bookmarks>},
+    // The menu took the command in the chain.
+    {MenuMode, isBuilt<Menu, &App::menu>, nullptr, nullptr, drawView<Menu, &App::menu>},
+    {PlayerSettingsMode, isBuilt<PlayerSettings, &App::playerSettings>, settingsHandle, settingsResult,
+     drawView<PlayerSettings, &App::playerSettings>},
 };
 
 // A mode without a row (the state file's mode is taken as it is) shows the
 // playlist, and its context-popup request is ignored.
-const ViewRow otherModeRow = {-1, playlistBuilt, playlistHandle, ignoreResult, playlistDraw};
+const ViewRow otherModeRow = {-1, isBuilt<Playlist, &App::playlist>, playlistHandle, ignoreResult,
+                              drawView<Playlist, &App::playlist>};
 
 const ViewRow& rowFor(UiMode mode)
 {
