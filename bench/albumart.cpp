@@ -3,6 +3,7 @@
 // (144x144) and SDL_DisplayFormat, under SDL's dummy video driver.
 
 #include <SDL.h>
+#include "bench/BenchMain.h"
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -64,11 +65,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "no video: %s\n", SDL_GetError());
         return 1;
     }
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    const int status = runSelectedBenchmarks(argc, argv);
     SDL_Quit();
-    return 0;
+    return status;
 }

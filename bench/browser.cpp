@@ -11,6 +11,7 @@
 // The daemon's libraries are made once by scripts/make-library (cached in the
 // build folder).
 #include <SDL.h>
+#include "bench/BenchMain.h"
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
@@ -276,10 +277,5 @@ int main(int argc, char** argv)
     for (int i = 1; i < argc; ++i)
         if (std::strcmp(argv[i], "--peak-memory") == 0)
             return runPeakMemory();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runSelectedBenchmarks(argc, argv);
 }

@@ -11,6 +11,7 @@
 
 #include <SDL.h>
 #include <SDL_ttf.h>
+#include "bench/BenchMain.h"
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -147,10 +148,5 @@ int main(int argc, char** argv)
         scene.close();
         return 0;
     }
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runSelectedBenchmarks(argc, argv);
 }

@@ -9,6 +9,7 @@
 
 #include <SDL.h>
 #include <SDL_ttf.h>
+#include "bench/BenchMain.h"
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -148,12 +149,8 @@ int main(int argc, char** argv)
             rig->frame(marquee >= 0 ? kStepFrame : kFifteenFps);
         return 0;
     }
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    const int status = runSelectedBenchmarks(argc, argv);
     TTF_Quit();
     SDL_Quit();
-    return 0;
+    return status;
 }

@@ -10,6 +10,7 @@
 // scripts/measure-playlist-frame, which counts those frames' instructions
 // under callgrind.
 
+#include "bench/BenchMain.h"
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -161,10 +162,5 @@ int main(int argc, char** argv)
             return playlist.songCount() == kIdleQueueLength ? 0 : 1;
         }
     }
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runSelectedBenchmarks(argc, argv);
 }

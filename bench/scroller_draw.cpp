@@ -9,6 +9,7 @@
 
 #include <SDL.h>
 #include <SDL_ttf.h>
+#include "bench/BenchMain.h"
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -127,8 +128,5 @@ int main(int argc, char** argv)
             return 0;
         }
     }
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runSelectedBenchmarks(argc, argv);
 }

@@ -9,6 +9,7 @@
 #include "support/FakeMpd.h"
 
 #include <arpa/inet.h>
+#include "bench/BenchMain.h"
 #include <benchmark/benchmark.h>
 #include <netinet/in.h>
 #include <sqlite3.h>
@@ -259,9 +260,7 @@ int main(int argc, char** argv)
     char pattern[] = "/tmp/tarvu-bench-songdb-XXXXXX";
     if (!mkdtemp(pattern)) return 1;
     scratchDir = pattern;
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    const int status = runSelectedBenchmarks(argc, argv);
     std::filesystem::remove_all(scratchDir);
-    return 0;
+    return status;
 }
