@@ -53,10 +53,7 @@ PolledValues pollOnce(StatusBlock& block, const PolledValues& previous)
 {
     SDL_mutexP(block.mutex);
     statusFree(block.status);
-    block.status = nullptr;
-    reqStatus(block.conn);
-    block.status = linkReadStatus(block.conn);
-    linkFinish(block.conn);
+    block.status = requestStatus(block.conn);
     PolledValues current = block.status ? polledValuesOf(*block.status) : previous;
     block.changed |= statusChanges(previous, current);
     SDL_mutexV(block.mutex);

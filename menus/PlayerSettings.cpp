@@ -419,9 +419,7 @@ void PlayerSettings::save()
 // paused daemon stays paused.
 void PlayerSettings::changeClock()
 {
-    reqStatus(conn);
-    MpdStatus* status = linkReadStatus(conn);
-    linkFinish(conn);
+    MpdStatus* status = requestStatus(conn);
     const bool playing = status && status->state == PlayStatePlay;
     statusFree(status);
     const unsigned int mhz = static_cast<unsigned int>(config->getItemAsNum("cpuSpeed"));

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "mpdclient/MpdInternal.h"
+#include "mpdclient/MpdRequests.h"
 
 namespace {
 
@@ -341,4 +342,12 @@ int linkReadUpdateJob(MpdConnection* conn)
     int job = value ? mpdParseInt(value) : 0;
     free(value);
     return job;
+}
+
+MpdStatus* requestStatus(MpdConnection* conn)
+{
+    reqStatus(conn);
+    MpdStatus* status = linkReadStatus(conn);
+    linkFinish(conn);
+    return status;
 }

@@ -10,6 +10,9 @@
 // "currentsong", "plchanges", "plchangesposid"; null at the end.
 MpdEntity* linkNextEntity(MpdConnection* conn);
 MpdStatus* linkReadStatus(MpdConnection* conn);
+// Sends "status", reads the reply into a new record and finishes it: the
+// caller owns the record (statusFree); null when none came.
+MpdStatus* requestStatus(MpdConnection* conn);
 MpdStats* linkReadStats(MpdConnection* conn);
 MpdOutput* linkReadOutput(MpdConnection* conn);
 MpdSearchCount* linkReadCount(MpdConnection* conn);

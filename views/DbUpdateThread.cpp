@@ -31,9 +31,7 @@ void runUpdateDbCommand(MpdConnection* conn, DbUpdateBlock* block, SDL_Thread** 
         printLine("no daemon connection, song db not updated");
         return;
     }
-    reqStatus(conn);
-    MpdStatus* status = linkReadStatus(conn);
-    linkFinish(conn);
+    MpdStatus* status = requestStatus(conn);
     if (!status) {
         // Whether the daemon is updating is unknown: better not to start.
         printLine("unable to get status, song db not updated");

@@ -348,9 +348,7 @@ bool SongDb::waitForDaemon()
         MpdStatus* status = nullptr;
         // A connection that never connected keeps its connect error for the message.
         if (connection->sock >= 0) {
-            reqStatus(connection);
-            status = linkReadStatus(connection);
-            linkFinish(connection);
+            status = requestStatus(connection);
         }
         if (!status) {
             printLine("unable to get status, trying again in 5 secs...");

@@ -28,9 +28,7 @@ void joinThreads(App& app)
 
 void saveSessionAndStopDaemon(App& app)
 {
-    reqStatus(app.conn());
-    MpdStatus* status = linkReadStatus(app.conn());
-    linkFinish(app.conn());
+    MpdStatus* status = requestStatus(app.conn());
     bool playing = status && status->state == PlayStatePlay;
     statusFree(status);
     if (playing && app.killAtExit) {

@@ -96,9 +96,7 @@ void readRects(App& app)
 // resumes it.
 void pauseDaemonForStartUp(App& app)
 {
-    reqStatus(app.conn());
-    MpdStatus* status = linkReadStatus(app.conn());
-    linkFinish(app.conn());
+    MpdStatus* status = requestStatus(app.conn());
     app.initialPlayState = status ? status->state : 0;
     statusFree(status);
     if (app.initialPlayState == PlayStatePlay) {

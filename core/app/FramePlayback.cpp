@@ -8,10 +8,8 @@
 
 void refreshOwnStatus(App& app)
 {
-    reqStatus(app.conn());
     statusFree(app.ownStatus);
-    app.ownStatus = linkReadStatus(app.conn());
-    linkFinish(app.conn());
+    app.ownStatus = requestStatus(app.conn());
 }
 
 void stopPlayback(App& app)
