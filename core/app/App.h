@@ -133,7 +133,6 @@ struct App {
     bool frameRedraw = false;  // this frame's redraw flag
     bool redrawOnTop = false;  // a pane or the view drew this frame: the keyboard or overlay draws again on top
     bool keyboardOnScreen = false;  // the keyboard was drawn and what it left is not yet wiped
-    bool redrawAfterWipe = false;   // the wipe came after the panes drew: all draw again next frame
     bool random = false;       // main's copy of the daemon's modes
     bool repeat = false;
     bool popupActive = false;

@@ -194,6 +194,15 @@ bool wipeKeyboardRemnants(App& app)
     return true;
 }
 
+void drawPanes(App& app)
+{
+    if (app.nowPlaying)
+        app.nowPlaying->draw(app.frameRedraw, app.frameLength, covered(app));
+    // The stats bar redraws whole at every call: what stands on top must be drawn again.
+    if (app.statsBar && app.classicStatsBar && app.statsBar->draw(app.frameRedraw, app.measuredRate))
+        app.redrawOnTop = true;
+}
+
 std::int64_t holdTime(const App& app)
 {
     return app.keyBindings ? app.keyBindings->holdTime() : 0;
@@ -381,17 +390,12 @@ void frameStatusFanOut(App& app)
     // Playlist first: the panes and views read song titles from it.
     if (app.playlist)
         app.playlist->updateStatus(polled, polledStatus, app.ownChanged, app.ownStatus);
-    // The panes draw at once, before the view.
-    if (app.nowPlaying) {
+    if (app.nowPlaying)
         app.nowPlaying->updateStatus(polled, polledStatus, app.ownChanged, app.ownStatus);
-        app.nowPlaying->draw(app.frameRedraw, app.frameLength, covered(app));
-    }
-    if (app.statsBar && app.classicStatsBar) {
+    if (app.statsBar && app.classicStatsBar)
         app.statsBar->updateStatus(polled, polledStatus, app.ownChanged, app.ownStatus);
-        // It redraws whole at every call: what stands on top must be drawn again.
-        if (app.statsBar->draw(app.frameRedraw, app.measuredRate))
-            app.redrawOnTop = true;
-    }
+    // The panes draw at once, before the view.
+    drawPanes(app);
     if (app.browser)
         app.browser->updateStatus(polled, polledStatus, app.dbUpdate != nullptr && app.dbUpdate->busy);
     if (app.fullPlaying)
@@ -420,10 +424,6 @@ void frameDrawOnTop(App& app)
         if (app.overlay && app.overlayShown)
             app.overlay->draw(forceOnTop);
         app.redraw = false;
-    }
-    if (app.redrawAfterWipe) {
-        app.redraw = true;
-        app.redrawAfterWipe = false;
     }
 }
 

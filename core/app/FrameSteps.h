@@ -13,6 +13,8 @@ bool covered(const App& app);
 // When the keyboard went away since it was drawn, puts the background back
 // over all it covered and forces this frame's later draws. True when it did.
 bool wipeKeyboardRemnants(App& app);
+// The now-playing pane and, when the skin shows it, the stats bar.
+void drawPanes(App& app);
 // The key bindings' hold time, 0 without key bindings.
 std::int64_t holdTime(const App& app);
 // Opens the context popup of a mode over the view.

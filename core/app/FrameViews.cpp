@@ -205,10 +205,10 @@ void frameView(App& app)
     }
     int result = row.handle ? row.handle(app) : NO_COMMAND;
     bool drawn = row.useResult && row.useResult(app, result);
-    // A result that hid the keyboard comes after the panes drew: they draw
-    // again next frame, and the view at once, over the wiped screen.
+    // A result that hid the keyboard comes after the panes drew: they and
+    // the view draw again over the wiped screen.
     if (wipeKeyboardRemnants(app)) {
-        app.redrawAfterWipe = true;
+        drawPanes(app);
         drawn = false;
     }
     if (drawn || row.draw(app))

@@ -90,3 +90,37 @@ TEST_F(AppRun, TheFullScreenPlayerTakesItsCommands)
     EXPECT_TRUE(app.artBlock->quit);
     EXPECT_NE(std::string::npos, finish().find("End art-loading thread"));
 }
+
+namespace {
+
+// True when some pixel of the area differs from the skin's background there.
+bool drawnOverBackground(App& app, SDL_Rect area)
+{
+    for (int y = area.y; y < area.y + area.h; ++y)
+        for (int x = area.x; x < area.x + area.w; ++x)
+            if (uitest::pixelAt(app.screen, x, y) != uitest::pixelAt(app.background, x, y))
+                return true;
+    return false;
+}
+
+}  // namespace
+
+// A confirmed filter closes the keyboard through the library's answer, after
+// the panes drew: the screen is wiped, and the panes stand again in that frame.
+TEST_F(AppRun, ThePanesStandAfterTheViewClosesTheKeyboard)
+{
+    fake.reply("status", kStatusWithVolume);
+    layOut(0, "mode=0\nvol=10\nplaying=0\n");
+    setSetting("skin", "classic");
+    startApp();
+    settle();
+    runFrame(app, LIB_SELECT);
+    runFrame(app, LIB_SELECT);  // the filter row
+    ASSERT_TRUE(app.keyboardShown);
+    runFrame(app);
+    runFrame(app, FILTER_TEXT_DONE);
+    EXPECT_FALSE(app.keyboardShown);
+    EXPECT_TRUE(drawnOverBackground(app, app.statsRect));
+    runFrame(app, DETACH_CLIENT);
+    finish();
+}
