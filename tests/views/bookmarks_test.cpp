@@ -21,6 +21,7 @@
 #include "support/AppTestRun.h"
 #include "support/DaemonQueue.h"
 #include "support/ListRows.h"
+#include "support/ListViewFixture.h"
 #include "support/MpdDaemon.h"
 #include "support/UiTestFixture.h"
 #include "ui/ButtonList.h"
@@ -35,8 +36,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kRowHeight = 20;
-constexpr int kRows = 8;
 const char* const kCreateCaption = "Bookmark this song";
 const char* const kSettings = "skin=test\nLANG_CREATE_BKMRK=Bookmark this song\nLANG_BKMRKS=Bookmarks\n";
 
@@ -80,35 +79,25 @@ std::vector<std::string> folderNames(const std::string& dir)
 
 // The view with its neighbours in a scratch run directory: the elapsed time
 // comes from the stats bar, as under a skin with the classic stats bar.
-class BookmarksFixture : public UiTest {
+class BookmarksFixture : public ListViewFixture {
 protected:
     void SetUp() override
     {
-        UiTest::SetUp();
-        std::ofstream("settings.conf") << kSettings;
-        config.reset(new Config("settings.conf"));
-        area = rect(0, 36, 320, 180);
+        setUpWith(kSettings);
         pane = rect(0, 0, 320, 20);
         initVolumeScale(volumes, "on");
         bookmarkDir = runDir + "/bookmarks/";
     }
 
-    void TearDown() override
+    void releaseView() override
     {
         view.reset();
         statsBar.reset();
-        playlist.reset();
-        keyboard.reset();
-        linkClose(conn);
-        conn = nullptr;
-        UiTest::TearDown();
     }
 
     void build(MpdConnection* connection)
     {
-        conn = connection;
-        keyboard.reset(new Keyboard(screen, config.get()));
-        playlist.reset(new Playlist(conn, screen, nullptr, nullptr, config.get(), &area, kRowHeight, kRows));
+        buildNeighbours(connection);
         statsBar.reset(new StatsBar(screen, nullptr, config.get(), &pane, nullptr, playlist.get(), volumes));
         view.reset(new Bookmarks(conn, screen, nullptr, nullptr, &area, kRowHeight, kRows, playlist.get(),
                                  config.get(), statsBar.get(), nullptr, true, keyboard.get()));
@@ -148,15 +137,9 @@ protected:
         return testing::internal::GetCapturedStdout();
     }
 
-    int rowY(int row) const { return rowMiddleY(area, kRowHeight, row); }
-
-    SDL_Rect area;
     SDL_Rect pane;
     VolumeScale volumes;
     std::string bookmarkDir;
-    MpdConnection* conn = nullptr;
-    std::unique_ptr<Keyboard> keyboard;
-    std::unique_ptr<Playlist> playlist;
     std::unique_ptr<StatsBar> statsBar;
     std::unique_ptr<Bookmarks> view;
 };

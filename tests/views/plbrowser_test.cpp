@@ -14,6 +14,7 @@
 #include "mpdclient/MpdClient.h"
 #include "support/DaemonQueue.h"
 #include "support/ListRows.h"
+#include "support/ListViewFixture.h"
 #include "support/MpdDaemon.h"
 #include "support/UiTestFixture.h"
 #include "ui/Keyboard.h"
@@ -24,8 +25,6 @@ using namespace uitest;
 
 namespace {
 
-constexpr int kRowHeight = 20;
-constexpr int kRows = 8;
 const std::vector<std::string> kFixedRows = {"Save this playlist", "New playlist", "Random playlist",
                                              "Add every song"};
 
@@ -42,36 +41,18 @@ std::vector<std::string> plus(std::vector<std::string> rows, const std::vector<s
 
 // The view, the keyboard and the playlist cache on one connection (or none),
 // in a scratch run directory with the shipped captions.
-class PLBrowserFixture : public UiTest {
+class PLBrowserFixture : public ListViewFixture {
 protected:
-    void SetUp() override
-    {
-        UiTest::SetUp();
-        std::ofstream("settings.conf") << kSettings;
-        config.reset(new Config("settings.conf"));
-        area = rect(0, 36, 320, 180);
-    }
+    void SetUp() override { setUpWith(kSettings); }
 
-    void TearDown() override
-    {
-        view.reset();
-        playlist.reset();
-        keyboard.reset();
-        linkClose(conn);
-        conn = nullptr;
-        UiTest::TearDown();
-    }
+    void releaseView() override { view.reset(); }
 
     void build(MpdConnection* connection)
     {
-        conn = connection;
-        keyboard.reset(new Keyboard(screen, config.get()));
-        playlist.reset(new Playlist(conn, screen, nullptr, nullptr, config.get(), &area, kRowHeight, kRows));
+        buildNeighbours(connection);
         view.reset(new PLBrowser(conn, screen, nullptr, nullptr, &area, config.get(), kRowHeight, kRows,
                                  playlist.get(), keyboard.get()));
     }
-
-    int rowY(int row) const { return rowMiddleY(area, kRowHeight, row); }
 
     int command(int code, int x = 0, int y = 0)
     {
@@ -86,10 +67,6 @@ protected:
         return command(code);
     }
 
-    SDL_Rect area;
-    MpdConnection* conn = nullptr;
-    std::unique_ptr<Keyboard> keyboard;
-    std::unique_ptr<Playlist> playlist;
     std::unique_ptr<PLBrowser> view;
 };
 
