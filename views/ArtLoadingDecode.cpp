@@ -118,8 +118,9 @@ bool withinCap(const std::string& file, double bytes)
 {
     if (bytes <= kCoverDecodeCap)
         return true;
-    printLine("Cover too large to decode: " + file + " (about " + std::to_string(std::int64_t(bytes / (1 << 20))) +
-              " MB, at most " + std::to_string(std::int64_t(kCoverDecodeCap / (1 << 20))) + ")");
+    const auto megabytes = [](double count) { return std::to_string(std::int64_t(std::ceil(count / (1 << 20)))); };
+    printLine("Cover too large to decode: " + file + " (about " + megabytes(bytes) + " MB, at most " +
+              megabytes(kCoverDecodeCap) + ")");
     return false;
 }
 
