@@ -1,6 +1,5 @@
 #include "views/ArtLoading.h"
 
-#include <SDL_image.h>
 #include <SDL_rotozoom.h>
 #include <dirent.h>
 #include <sys/stat.h>
@@ -11,6 +10,7 @@
 #include "core/Print.h"
 #include "ui/SurfaceDraw.h"
 #include "views/ArtBlock.h"
+#include "views/ArtLoadingDecode.h"
 
 namespace {
 
@@ -33,10 +33,10 @@ bool exists(const std::string& path)
 }
 
 // A picture file scaled to the target size in the display format; null when
-// it does not decode or a step gives no surface.
+// it does not decode, is too large to decode, or a step gives no surface.
 SDL_Surface* loadScaled(const std::string& file, int width, int height)
 {
-    SurfacePtr picture(IMG_Load(file.c_str()));
+    SurfacePtr picture(decodeCover(file, width, height));
     if (!picture || picture->w <= 0 || picture->h <= 0)
         return nullptr;
     SurfacePtr scaled(zoomSurface(picture.get(), static_cast<double>(width) / picture->w,

@@ -16,5 +16,6 @@ void artLoadingPass(ArtBlock& block);
 
 // The picture for a song path, scaled to width x height in the display
 // format: a picture of a fixed list of names beside the song, else the first
-// "jpg" in its folder, else "default.jpg"; null when none of them loads.
+// "jpg" in its folder, else "default.jpg"; null when none of them loads. A
+// picture too large to decode (decodeCover) counts as one that does not load.
 SDL_Surface* findAlbumArt(const std::string& songPath, int width, int height);

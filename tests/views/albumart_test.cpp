@@ -1,7 +1,11 @@
 #include <SDL.h>
+#include <SDL_image.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -13,10 +17,12 @@
 #include "mpdclient/MpdClient.h"
 #include "support/FakeMpd.h"
 #include "support/UiTestFixture.h"
+#include "ui/SurfaceDraw.h"
 #include "views/AlbumArt.h"
 #include "views/ArtBlock.h"
 #include "views/ArtButton.h"
 #include "views/ArtLoading.h"
+#include "views/ArtLoadingDecode.h"
 
 using namespace uitest;
 
@@ -142,6 +148,153 @@ TEST_F(AlbumArtTest, FailuresFallBack)
 
     std::remove("default.jpg");
     EXPECT_EQ(kBlack, find(""));
+}
+
+namespace {
+
+// A picture made by ImageMagick from `source` (its input and options), in
+// the format its name says unless `format` is given.
+void convertPicture(const std::string& source, const std::string& path, const std::string& format = "")
+{
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    const std::string command = "convert " + source + " " + (format.empty() ? "" : format + ":") + "'" + path + "'";
+    ASSERT_EQ(0, std::system(command.c_str())) << command;
+}
+
+// A small progressive JPEG whose second scan asks for coefficients past the
+// last one: libjpeg gives up only once decoding has begun.
+void writeBrokenProgressiveJpeg(const std::string& path)
+{
+    convertPicture("-size 40x30 -seed 3 plasma:fractal -interlace JPEG", path, "jpg");
+    std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const std::string::size_type scan = bytes.find("\xFF\xDA", bytes.find("\xFF\xDA") + 2);
+    ASSERT_NE(std::string::npos, scan);
+    const int components = static_cast<unsigned char>(bytes[scan + 4]);
+    file.seekp(scan + 5 + 2 * components);  // the scan's first coefficient
+    file.put('\x50');
+}
+
+Uint32 rgbaAt(SDL_Surface* surface, int x, int y)
+{
+    const Uint8* pixel = static_cast<const Uint8*>(surface->pixels) + y * surface->pitch +
+                         x * surface->format->BytesPerPixel;
+    Uint32 value = 0;
+    std::memcpy(&value, pixel, surface->format->BytesPerPixel);
+    Uint8 r, g, b, a;
+    SDL_GetRGBA(value, surface->format, &r, &g, &b, &a);
+    return Uint32(r) << 24 | g << 16 | b << 8 | a;
+}
+
+bool near(Rgb a, Rgb b)
+{
+    return std::abs(a.r - b.r) <= 4 && std::abs(a.g - b.g) <= 4 && std::abs(a.b - b.b) <= 4;
+}
+
+}  // namespace
+
+// A large cover is decoded at a scale or passed over like a corrupt one,
+// from what its header says: a baseline JPEG at a scale, a progressive one
+// (whole-size coefficients), a PNG, GIF or BMP at 32 bits a pixel against
+// the 16 MB cap. Corrupt JPEGs, before and after decoding began, are passed
+// over with libjpeg's reason and the program goes on.
+TEST_F(AlbumArtTest, LargeCoversAreScaledOrPassedOver)
+{
+    const auto made = [](const std::string& source, const std::string& format = "jpg") {
+        return [source, format](const std::string& path) { convertPicture(source, path, format); };
+    };
+    const auto junkAfterStart = [](const std::string& path) { std::ofstream(path) << "\xFF\xD8 not a picture"; };
+    struct Case {
+        const char* what;
+        const char* name;
+        std::function<void(const std::string&)> make;
+        Rgb want;
+        const char* printed;  // the start of a line the search prints, "" for none
+    };
+    const std::vector<Case> cases = {
+        {"3000x3000 baseline JPEG", "cover.jpg", made("-size 3000x3000 xc:'rgb(200,0,0)'"), kRed, ""},
+        {"3000x3000 progressive JPEG", "cover.jpg",
+         made("-size 3000x3000 xc:'rgb(200,0,0)' -sampling-factor 2x2 -interlace JPEG"), kDefault,
+         "Cover too large to decode: "},
+        {"3000x3000 PNG", "cover.png", made("-size 3000x3000 xc:'rgb(200,0,0)'", "png"), kGreen,
+         "Cover too large to decode: "},
+        {"2000x2000 PNG, under the cap", "cover.png", made("-size 2000x2000 xc:'rgb(0,0,200)'", "png"), kBlue, ""},
+        {"2100x2100 GIF", "cover.png", made("-size 2100x2100 xc:'rgb(200,0,0)'", "gif"), kGreen,
+         "Cover too large to decode: "},
+        {"small GIF", "cover.png", made("-size 64x64 xc:'rgb(200,200,0)'", "gif"), kYellow, ""},
+        {"2100x2100 BMP", "cover.png", made("-size 2100x2100 xc:'rgb(200,0,0)'", "bmp"), kGreen,
+         "Cover too large to decode: "},
+        {"JPEG with junk after its start", "cover.png", junkAfterStart, kGreen, "Failed Image Load of "},
+        {"JPEG broken in its second scan", "cover.png", writeBrokenProgressiveJpeg, kGreen, "Failed Image Load of "},
+    };
+    int number = 0;
+    for (const Case& c : cases) {
+        const std::string dir = "music/large" + std::to_string(number++) + "/";
+        // Beside a "cover.png", the folder's one jpg, which the scan finds
+        // when the cover is passed over.
+        if (c.name == std::string("cover.png"))
+            writePicture(dir + "front.jpg", 8, 8, kGreen);
+        c.make(dir + c.name);
+        const Rgb shown = find(dir + "01 Song.flac", 144);
+        EXPECT_TRUE(near(c.want, shown)) << c.what << ": " << shown << "\n" << printed;
+        const std::string line = std::string(c.printed) + dir + c.name;
+        if (*c.printed != '\0')
+            EXPECT_NE(std::string::npos, printed.find(line)) << c.what << "\n" << printed;
+        else
+            EXPECT_EQ(std::string::npos, printed.find(dir + c.name)) << c.what << "\n" << printed;
+    }
+}
+
+// A JPEG decodes at the smallest of libjpeg's scales that still covers the
+// panel, or whole when it is smaller.
+TEST_F(AlbumArtTest, JpegScaleCoversThePanel)
+{
+    convertPicture("-size 3000x3000 gradient:red-blue", "big/square.jpg");
+    convertPicture("-size 3000x1000 gradient:red-blue", "big/wide.jpg");
+    convertPicture("-size 100x80 gradient:red-blue", "big/small.jpg");
+    struct Case {
+        const char* file;
+        int panel;
+        int wantWidth;
+        int wantHeight;
+    };
+    const Case cases[] = {
+        {"big/square.jpg", 144, 375, 375}, {"big/square.jpg", 375, 375, 375}, {"big/square.jpg", 376, 750, 750},
+        {"big/square.jpg", 1000, 1500, 1500}, {"big/wide.jpg", 144, 750, 250}, {"big/small.jpg", 144, 100, 80},
+    };
+    for (const Case& c : cases) {
+        SurfacePtr decoded(decodeCover(c.file, c.panel, c.panel));
+        ASSERT_NE(nullptr, decoded) << c.file;
+        EXPECT_EQ(c.wantWidth, decoded->w) << c.file << " for " << c.panel;
+        EXPECT_EQ(c.wantHeight, decoded->h) << c.file << " for " << c.panel;
+    }
+}
+
+// A JPEG decoded whole has IMG_Load's every pixel, the right way up:
+// colour, grey and CMYK files, odd sizes, both chroma samplings.
+TEST_F(AlbumArtTest, JpegDecodesAsImgLoadDid)
+{
+    const char* const sources[] = {
+        "-size 45x31 -seed 3 plasma:fractal",
+        "-size 45x31 -seed 3 plasma:fractal -sampling-factor 1x1",
+        "-size 45x31 -seed 3 plasma:fractal -interlace JPEG",
+        "-size 45x31 -seed 3 plasma:fractal -colorspace Gray",
+        "-size 45x31 -seed 3 plasma:fractal -colorspace CMYK",
+    };
+    for (const char* source : sources) {
+        convertPicture(source, "pictures/cover.jpg");
+        SurfacePtr expected(IMG_Load("pictures/cover.jpg"));
+        SurfacePtr decoded(decodeCover("pictures/cover.jpg", 45, 31));
+        ASSERT_NE(nullptr, expected) << source;
+        ASSERT_NE(nullptr, decoded) << source;
+        ASSERT_EQ(expected->w, decoded->w);
+        ASSERT_EQ(expected->h, decoded->h);
+        int differing = 0;
+        for (int y = 0; y < expected->h; ++y)
+            for (int x = 0; x < expected->w; ++x)
+                differing += rgbaAt(expected.get(), x, y) != rgbaAt(decoded.get(), x, y);
+        EXPECT_EQ(0, differing) << source;
+    }
 }
 
 // A request made while the thread loads an earlier one is not lost.

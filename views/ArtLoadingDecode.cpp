@@ -1,0 +1,252 @@
+#include "views/ArtLoadingDecode.h"
+
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <cmath>
+#include <csetjmp>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <optional>
+
+#include <jpeglib.h>
+
+#include "core/Print.h"
+
+namespace {
+
+struct FileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
+
+constexpr double kBytesPerPixel = 4;  // every decoded picture is zoomed from 32 bits a pixel
+
+// libjpeg writes the decoded pixels straight into a 32-bit surface, in the
+// byte order that makes them 0x00RRGGBB words.
+#if SDL_BYTEORDER == SDL_LIL_ENDIAN
+constexpr J_COLOR_SPACE kRgbWords = JCS_EXT_BGRX;
+#else
+constexpr J_COLOR_SPACE kRgbWords = JCS_EXT_XRGB;
+#endif
+constexpr Uint32 kRedMask = 0x00FF0000;
+constexpr Uint32 kGreenMask = 0x0000FF00;
+constexpr Uint32 kBlueMask = 0x000000FF;
+
+std::uint32_t littleEndian16(const unsigned char* at)
+{
+    return at[0] | at[1] << 8;
+}
+
+std::uint32_t littleEndian32(const unsigned char* at)
+{
+    return littleEndian16(at) | littleEndian16(at + 2) << 16;
+}
+
+std::uint32_t bigEndian32(const unsigned char* at)
+{
+    return std::uint32_t(at[0]) << 24 | at[1] << 16 | at[2] << 8 | at[3];
+}
+
+bool readExactly(std::FILE* file, unsigned char* into, std::size_t count)
+{
+    return std::fread(into, 1, count, file) == count;
+}
+
+// The pixels of a PNG, from its first chunk, which must be the header.
+std::optional<double> pngPixels(std::FILE* file)
+{
+    unsigned char header[24];
+    if (!readExactly(file, header, sizeof header) || std::memcmp(header + 12, "IHDR", 4) != 0)
+        return std::nullopt;
+    return double(bigEndian32(header + 16)) * bigEndian32(header + 20);
+}
+
+// The pixels of a BMP, from its info header (the old 12-byte one or a later
+// one); a negative height is a picture stored top down.
+std::optional<double> bmpPixels(std::FILE* file)
+{
+    unsigned char header[26];
+    if (!readExactly(file, header, 18))
+        return std::nullopt;
+    const std::uint32_t infoSize = littleEndian32(header + 14);
+    if (infoSize == 12 && readExactly(file, header + 18, 4))
+        return double(littleEndian16(header + 18)) * littleEndian16(header + 20);
+    if (infoSize >= 40 && readExactly(file, header + 18, 8))
+        return double(std::int32_t(littleEndian32(header + 18))) *
+               std::abs(double(std::int32_t(littleEndian32(header + 22))));
+    return std::nullopt;
+}
+
+// Skips a GIF's chain of data sub-blocks up to its terminator.
+bool skipSubBlocks(std::FILE* file)
+{
+    int length;
+    while ((length = std::fgetc(file)) > 0)
+        if (std::fseek(file, length, SEEK_CUR) != 0)
+            return false;
+    return length == 0;
+}
+
+// The pixels of a GIF: the larger of its screen and its first image, whose
+// size is what gets decoded.
+std::optional<double> gifPixels(std::FILE* file)
+{
+    unsigned char screen[13];
+    if (!readExactly(file, screen, sizeof screen))
+        return std::nullopt;
+    const double screenPixels = double(littleEndian16(screen + 6)) * littleEndian16(screen + 8);
+    if ((screen[10] & 0x80) != 0 && std::fseek(file, 3L << ((screen[10] & 7) + 1), SEEK_CUR) != 0)
+        return std::nullopt;
+    for (;;) {
+        const int block = std::fgetc(file);
+        if (block == 0x21) {  // an extension: its label, then its sub-blocks
+            if (std::fgetc(file) == EOF || !skipSubBlocks(file))
+                return std::nullopt;
+            continue;
+        }
+        unsigned char image[9];
+        if (block != 0x2C || !readExactly(file, image, sizeof image))
+            return std::nullopt;
+        return std::max(screenPixels, double(littleEndian16(image + 4)) * littleEndian16(image + 6));
+    }
+}
+
+bool withinCap(const std::string& file, double bytes)
+{
+    if (bytes <= kCoverDecodeCap)
+        return true;
+    const auto megabytes = [](double count) { return std::to_string(std::int64_t(std::ceil(count / (1 << 20)))); };
+    printLine("Cover too large to decode: " + file + " (about " + megabytes(bytes) + " MB, at most " +
+              megabytes(kCoverDecodeCap) + ")");
+    return false;
+}
+
+struct JpegErrorExit {
+    jpeg_error_mgr manager;  // first, so that libjpeg's pointer to it is one to the whole
+    std::jmp_buf jump;
+};
+
+[[noreturn]] void leaveJpegDecode(j_common_ptr info)
+{
+    std::longjmp(reinterpret_cast<JpegErrorExit*>(info->err)->jump, 1);
+}
+
+// A bad file is told once, when the decode gives up; warnings stay quiet.
+void keepQuiet(j_common_ptr) {}
+
+// The smallest of libjpeg's scales whose picture is at least width x height,
+// or the whole picture when even that is smaller.
+void chooseJpegScale(jpeg_decompress_struct& info, int width, int height)
+{
+    info.scale_num = 1;
+    for (unsigned denominator : {8u, 4u, 2u, 1u}) {
+        info.scale_denom = denominator;
+        jpeg_calc_output_dimensions(&info);
+        if (int(info.output_width) >= width && int(info.output_height) >= height)
+            return;
+    }
+}
+
+// The decoded pixels, and with more than one scan the whole picture's
+// coefficients, which libjpeg keeps at any scale.
+double jpegDecodeCost(jpeg_decompress_struct& info)
+{
+    double bytes = double(info.output_width) * info.output_height * kBytesPerPixel;
+    if (!jpeg_has_multiple_scans(&info))
+        return bytes;
+    for (int c = 0; c < info.num_components; ++c) {
+        const jpeg_component_info& component = info.comp_info[c];
+        const auto roundUp = [](double blocks, int factor) { return std::ceil(blocks / factor) * factor; };
+        bytes += roundUp(component.width_in_blocks, component.h_samp_factor) *
+                 roundUp(component.height_in_blocks, component.v_samp_factor) * DCTSIZE2 * sizeof(JCOEF);
+    }
+    return bytes;
+}
+
+// Decodes a JPEG at its chosen scale. Colour and orientation are those of
+// IMG_Load: no EXIF rotation, and a four-channel (CMYK) file's channels go
+// raw into a 32-bit surface with the masks IMG_Load gives it. libjpeg's
+// errors jump back here, so that no destructor may stand between; a surface
+// being filled is freed on the way out.
+SDL_Surface* decodeJpeg(std::FILE* file, const std::string& name, int width, int height)
+{
+    jpeg_decompress_struct info{};
+    JpegErrorExit error;
+    info.err = jpeg_std_error(&error.manager);
+    error.manager.error_exit = leaveJpegDecode;
+    error.manager.output_message = keepQuiet;
+    SDL_Surface* volatile surface = nullptr;
+    if (setjmp(error.jump) != 0) {
+        char message[JMSG_LENGTH_MAX];
+        error.manager.format_message(reinterpret_cast<j_common_ptr>(&info), message);
+        printLine(name + ": " + message);
+        jpeg_destroy_decompress(&info);
+        SDL_FreeSurface(surface);
+        return nullptr;
+    }
+    jpeg_create_decompress(&info);
+    jpeg_stdio_src(&info, file);
+    jpeg_read_header(&info, TRUE);
+    const bool cmyk = info.num_components == 4;
+    info.out_color_space = cmyk ? JCS_CMYK : kRgbWords;
+    chooseJpegScale(info, width, height);
+    if (!withinCap(name, jpegDecodeCost(info))) {
+        jpeg_destroy_decompress(&info);
+        return nullptr;
+    }
+#if SDL_BYTEORDER == SDL_LIL_ENDIAN
+    const Uint32 cmykMasks[] = {0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000};
+#else
+    const Uint32 cmykMasks[] = {0x0000FF00, 0x00FF0000, 0xFF000000, 0x000000FF};
+#endif
+    surface = cmyk ? SDL_CreateRGBSurface(SDL_SWSURFACE, info.output_width, info.output_height, 32, cmykMasks[0],
+                                          cmykMasks[1], cmykMasks[2], cmykMasks[3])
+                   : SDL_CreateRGBSurface(SDL_SWSURFACE, info.output_width, info.output_height, 32, kRedMask,
+                                          kGreenMask, kBlueMask, 0);
+    if (surface == nullptr) {
+        jpeg_destroy_decompress(&info);
+        return nullptr;
+    }
+    jpeg_start_decompress(&info);
+    while (info.output_scanline < info.output_height) {
+        JSAMPROW row = static_cast<JSAMPROW>(surface->pixels) + info.output_scanline * surface->pitch;
+        jpeg_read_scanlines(&info, &row, 1);
+    }
+    jpeg_finish_decompress(&info);
+    jpeg_destroy_decompress(&info);
+    return surface;
+}
+
+}  // namespace
+
+SDL_Surface* decodeCover(const std::string& name, int width, int height)
+{
+    FilePtr file(std::fopen(name.c_str(), "rb"));
+    unsigned char magic[4];
+    if (!file || !readExactly(file.get(), magic, sizeof magic))
+        return nullptr;
+    std::rewind(file.get());
+    if (magic[0] == 0xFF && magic[1] == 0xD8)
+        return decodeJpeg(file.get(), name, width, height);
+
+    std::optional<double> pixels;
+    if (std::memcmp(magic, "\x89PNG", 4) == 0)
+        pixels = pngPixels(file.get());
+    else if (std::memcmp(magic, "GIF8", 4) == 0)
+        pixels = gifPixels(file.get());
+    else if (std::memcmp(magic, "BM", 2) == 0)
+        pixels = bmpPixels(file.get());
+    if (!pixels) {
+        // SDL_image knows more formats, but none that tells its size here is decoded.
+        printLine("Cannot tell the size of " + name + ": only JPEG, PNG, GIF and BMP covers are read");
+        return nullptr;
+    }
+    if (!withinCap(name, *pixels * kBytesPerPixel))
+        return nullptr;
+    std::rewind(file.get());
+    SDL_RWops* source = SDL_RWFromFP(file.get(), SDL_FALSE);
+    return source != nullptr ? IMG_Load_RW(source, 1) : nullptr;
+}

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <SDL.h>
+
+#include <string>
+
+// The most that decoding one cover may cost, in bytes, as estimated from the
+// file's header before any pixel is decoded; a larger cover is not decoded.
+constexpr double kCoverDecodeCap = 16.0 * 1024 * 1024;
+
+// A cover file decoded for a panel of width x height, before scaling: a JPEG
+// at the smallest libjpeg scale (1/1, 1/2, 1/4 or 1/8) whose picture is still
+// at least the panel's size, a PNG, GIF or BMP whole through IMG_Load. Null
+// when the file does not decode, when its header does not tell its size, or
+// when decoding it would cost more than kCoverDecodeCap; the last two print
+// why. A JPEG's cost is its decoded pixels, 32 bits each, plus the whole
+// picture's coefficient buffers when it has more than one scan (progressive
+// files); any other format's is its whole picture at 32 bits a pixel.
+SDL_Surface* decodeCover(const std::string& file, int width, int height);
