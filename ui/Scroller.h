@@ -99,7 +99,7 @@ public:
     int selectedType;          // the cursor row's type as last drawn
     int playerState;       // the daemon's play state as the view last saw it; 3 shows the pause marker
     int skip;              // row height in pixels
-    int numRows;           // a page: a draw shows numRows + 1 rows, paging moves by numRows
+    int numRows;           // a page: a draw shows numRows + 1 rows (those inside rect), paging moves by numRows
     SDL_Color itemColor;
     SDL_Color curItemColor;
     SDL_Surface* bg;       // the skin background, for the subclasses; not owned

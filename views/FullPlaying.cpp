@@ -55,7 +55,7 @@ int FullPlaying::offerToButtons(int command, int xy[2])
         const bool wasSelected = button->selected;
         const int result = button->processCommand(command, xy);
         if (button->selected && !wasSelected)
-            litOnly(button);
+            highlightOnly(button);
         if (result != command)
             return result;
     }
@@ -65,7 +65,7 @@ int FullPlaying::offerToButtons(int command, int xy[2])
 // The last tapped button alone stays lit (and MENU_SELECT repeats its
 // command). Play and pause share their spot and are one control: the one
 // drawn shows the highlight.
-void FullPlaying::litOnly(const MenuButton* tapped)
+void FullPlaying::highlightOnly(const MenuButton* tapped)
 {
     const bool playPause = tapped == playButton || tapped == pauseButton;
     for (MenuButton* button : {playButton, pauseButton, stopButton, rewButton, ffButton, prevButton, nextButton})
