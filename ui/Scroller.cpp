@@ -85,6 +85,12 @@ void Scroller::makeRowLookup()
     appendRowTable(area.y + 2 * skip, area.y + area.h);
 }
 
+void Scroller::fitPage(int firstRowOffset)
+{
+    const int rowsThatFit = (areaOf(rect).h - firstRowOffset) / std::max(1, skip);
+    numRows = std::min(numRows, std::max(1, rowsThatFit - 1));
+}
+
 void Scroller::keepSelectionVisible()
 {
     if (cursor < top || cursor > top + numRows)
@@ -224,10 +230,15 @@ void Scroller::draw(int /*frameTime*/, bool drawIcons, int highlightFrom, int hi
     if (!imagesLoaded)
         loadImages();
     const int itemCount = static_cast<int>(items.size());
-    const Uint16 listWidth = areaOf(rect).w;
+    const SDL_Rect list = areaOf(rect);
+    const Uint16 listWidth = list.w;
     int rowsDrawn = 0;
     if (itemCount > 0 && numRows >= 0) {
         for (int i = std::max(0, top); i < itemCount; ++i) {
+            // Below the list lie the panes and the buttons, which do not draw
+            // again for it: a row that would reach past the list is left out.
+            if (rowRect.y + std::max(0, skip) > list.y + list.h)
+                break;
             const std::pair<std::string, int>& item = items[i];
             const bool isCursor = i == cursor;
             const bool highlighted =
@@ -237,16 +248,17 @@ void Scroller::draw(int /*frameTime*/, bool drawIcons, int highlightFrom, int hi
                 renderUtf8(font, cutToWidth(font, item.first, shownWidth), isCursor ? curItemColor : itemColor);
             rowRect.w = listWidth;
             rowRect.h = static_cast<Uint16>(text ? text->h : std::max(0, skip));
+            // A text taller than the row height is cut at the list's bottom.
             if (isCursor) {
-                clipTo(screen, rowRect);
+                clipInsideList(rowRect);
                 blitAt(curItemImage, screen, rowRect);
                 selectedText = item.first;
                 selectedType = item.second;
             } else if (highlighted) {
-                clipTo(screen, rowRect);
+                clipInsideList(rowRect);
                 blitAt(highlightImage, screen, rowRect);
             }
-            clipTo(screen, rowRect);
+            clipInsideList(rowRect);
             if (drawIcons)
                 blitAt(iconFor(item.second), screen, iconRect);
             blitAt(text.get(), screen, textPos);
@@ -355,8 +367,8 @@ void Scroller::drawWithValues(const std::vector<std::string>& values)
     textPos.y = rowRect.y = static_cast<Sint16>(topY);
 }
 
-// Two-line rows run past the list area when its rows are counted in single
-// lines: nothing is drawn below it, over the panes and buttons there.
+// Nothing is drawn outside the list area: two-line rows run past it when
+// its rows are counted in single lines, and a text may be taller than a row.
 void Scroller::clipInsideList(SDL_Rect area)
 {
     const SDL_Rect list = areaOf(rect);

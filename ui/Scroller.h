@@ -36,6 +36,10 @@ public:
     virtual void makeRowLookup();
     // Moves top so that the cursor lies on the page.
     virtual void keepSelectionVisible();
+    // Shortens the page to what the list area holds when the rows start
+    // firstRowOffset pixels below its top: all numRows + 1 rows of a draw
+    // then lie inside it (numRows not below 1).
+    void fitPage(int firstRowOffset);
 
     // UP, DOWN, LEFT, RIGHT and the two vertical drags move the cursor and
     // give 1; every other command gives 0 and changes nothing.
@@ -62,7 +66,8 @@ public:
     // at the top and the rows two row heights below it.
     void drawUnderTitle(SDL_Surface* title, int frameTime);
 
-    // Draws the visible rows; frameTime is not used by the list.
+    // Draws the visible rows, at most numRows + 1 and only those that fit
+    // above the bottom of the list area; frameTime is not used by the list.
     // highlightFrom alone (highlightTo -1) highlights one row, both a range.
     void draw(int frameTime, bool drawIcons, int highlightFrom, int highlightTo);
     // Draws rows as a label line and a value line (the settings view).
@@ -94,7 +99,7 @@ public:
     int selectedType;          // the cursor row's type as last drawn
     int playerState;       // the daemon's play state as the view last saw it; 3 shows the pause marker
     int skip;              // row height in pixels
-    int numRows;           // a page: a draw shows numRows + 1 rows, paging moves by numRows
+    int numRows;           // a page: a draw shows numRows + 1 rows (those inside rect), paging moves by numRows
     SDL_Color itemColor;
     SDL_Color curItemColor;
     SDL_Surface* bg;       // the skin background, for the subclasses; not owned

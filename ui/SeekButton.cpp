@@ -129,6 +129,10 @@ void SeekButton::updateStatus(
         if (total > 0)
             srcRect.w = Uint16(unsigned(float(barWidth) * (float(elapsed) / float(total))));
     }
+    // Stopped, also at the end of the queue (no current song), nothing is
+    // playing: the bar is empty, whatever the last song's fill was.
+    if (pair.status->state == PlayStateStop)
+        srcRect.w = 0;
     dirty = true;
 }
 

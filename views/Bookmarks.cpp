@@ -117,6 +117,7 @@ void Bookmarks::initAll()
     ls();
     inited = true;
     numRows = numRows - 1;
+    fitPage(2 * skip);  // the rows start under the title
 }
 
 int Bookmarks::elapsedSeconds() const

@@ -52,11 +52,25 @@ void FullPlaying::initButtons()
 int FullPlaying::offerToButtons(int command, int xy[2])
 {
     for (MenuButton* button : {playButton, pauseButton, stopButton, rewButton, ffButton, prevButton, nextButton}) {
+        const bool wasSelected = button->selected;
         const int result = button->processCommand(command, xy);
+        if (button->selected && !wasSelected)
+            highlightOnly(button);
         if (result != command)
             return result;
     }
     return art->processCommand(command, xy);
+}
+
+// The last tapped button alone stays lit (and MENU_SELECT repeats its
+// command). Play and pause share their spot and are one control: the one
+// drawn shows the highlight.
+void FullPlaying::highlightOnly(const MenuButton* tapped)
+{
+    const bool playPause = tapped == playButton || tapped == pauseButton;
+    for (MenuButton* button : {playButton, pauseButton, stopButton, rewButton, ffButton, prevButton, nextButton})
+        button->selected = button == tapped || (playPause && (button == playButton || button == pauseButton));
+    redraw = true;
 }
 
 int FullPlaying::processCommand(int command, int xy[2], long long holdTime)

@@ -55,6 +55,8 @@ public:
 private:
     // The command after the buttons and the panel: the first that changes it wins.
     int offerToButtons(int command, int xy[2]);
+    // Moves the highlight to the button a tap just selected.
+    void highlightOnly(const MenuButton* tapped);
     void runCommand(int command, int seekStep);
     void playOrPause();
     void seekTo(int seconds);

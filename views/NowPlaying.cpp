@@ -105,11 +105,12 @@ bool NowPlaying::draw(bool redraw, std::int64_t frameMicroseconds, bool covered)
 
     if ((!dirty || covered) && !redraw)
         return false;
-    // Covered, the line is drawn whole once: no step would show.
-    if (covered)
-        line1.fixed = true;
 
-    if (line1.fixed)
+    // Covered, line 1 is drawn whole: no step would show. A moving line
+    // stays moving (and the pane dirty), so it goes on once uncovered.
+    if (covered && !line1.fixed)
+        drawWhole(line1);
+    else if (line1.fixed)
         drawFixed(line1);
     else
         advance(line1, line1Text, largeFont, pacing.steps);
@@ -128,10 +129,15 @@ void NowPlaying::restore(const Line& line)
     restoreArea(background, screen, line.area);
 }
 
-void NowPlaying::drawFixed(Line& line)
+void NowPlaying::drawWhole(const Line& line)
 {
     restore(line);
     blitAt(line.surface.get(), screen, line.pos);
+}
+
+void NowPlaying::drawFixed(Line& line)
+{
+    drawWhole(line);
     if (&line == &line1)
         dirty = false;
 }

@@ -60,6 +60,8 @@ public:
 private:
     void renderLine(Line& line, const std::string& text, TTF_Font* font);
     void restore(const Line& line);
+    void drawWhole(const Line& line);
+    // drawWhole for a line that no longer moves; for line 1 the pane is then clean.
     void drawFixed(Line& line);
     // Steps a moving line `steps` times, or counts frames towards its next step.
     void advance(Line& line, const std::string& text, TTF_Font* font, int steps);

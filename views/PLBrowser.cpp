@@ -64,6 +64,7 @@ void PLBrowser::initAll()
         config->getItemAsColor("sk_main_curItemColor", curItemColor.r, curItemColor.g, curItemColor.b);
     }
     makeRowLookup();
+    fitPage(2 * skip);  // the rows start under the title
     ls("");
     SDL_FreeSurface(title);
     title = renderUtf8(font, caption("LANG_PL"), itemColor).release();

@@ -25,7 +25,7 @@ std::string zeroFilled(int value, int digits)
 }  // namespace
 
 StatsBar::StatsBar(SDL_Surface* screen, SDL_Surface* background, Config* config, const SDL_Rect* pane,
-                   bool* volumeChanged, Playlist* playlist, const VolumeScale& volumeScale)
+                   Playlist* playlist, const VolumeScale& volumeScale)
     : screen(screen),
       background(background),
       paneX(pane->x),
@@ -33,7 +33,6 @@ StatsBar::StatsBar(SDL_Surface* screen, SDL_Surface* background, Config* config,
       pane(*pane),
       config(config),
       numCols(config->getItemAsNum("sk_stats_numCols")),
-      volumeChanged(volumeChanged),
       playlist(playlist)
 {
     // The inverse of the volume table: each percentage gets the first step
@@ -72,11 +71,9 @@ void StatsBar::updateStatus(int changed, const MpdStatus* status, int ownChanged
     if (pair.changed <= 0)
         return;
     const MpdStatus& current = *pair.status;
-    if ((pair.changed & VolumeChanged) && ((ownChanged & VolumeChanged) || (volumeChanged && *volumeChanged))) {
+    // Whoever changed the volume, this program or another client, it shows.
+    if (pair.changed & VolumeChanged)
         setVolumeItem(current.volume);
-        if (volumeChanged)
-            *volumeChanged = false;
-    }
     if (pair.changed & (RepeatChanged | RandomChanged))
         setRepeatRandomItem(current);
     if (pair.changed & (SongChanged | PlaylistChanged)) {

@@ -17,15 +17,14 @@ struct MpdStatus;
 // for it; the elapsed seconds it keeps serve the bookmark names either way.
 class StatsBar {
 public:
-    // volumeChanged: main's flag; while set, a polled volume change rebuilds
-    // the volume item (it is cleared once the item was rebuilt).
     StatsBar(SDL_Surface* screen, SDL_Surface* background, Config* config, const SDL_Rect* pane,
-             bool* volumeChanged, Playlist* playlist, const VolumeScale& volumeScale);
+             Playlist* playlist, const VolumeScale& volumeScale);
     ~StatsBar();
     StatsBar(const StatsBar&) = delete;
     StatsBar& operator=(const StatsBar&) = delete;
 
-    // The polled pair and main's own pair of this frame.
+    // The polled pair and main's own pair of this frame, merged: a volume
+    // set by another client shows as main's own does.
     void updateStatus(int changed, const MpdStatus* status, int ownChanged, const MpdStatus* ownStatus);
     // Redraws the whole pane; the arguments change nothing. True: it drew.
     bool draw(bool redraw, int measuredRate);
@@ -65,7 +64,6 @@ private:
     int lineSkip = 0;
     int itemWidth = 0;
     int itemSpacing = 0;
-    bool* volumeChanged;
     SDL_Color itemColor{255, 255, 255, 0};
     SDL_Color curItemColor{255, 255, 0, 0};
     Playlist* playlist;

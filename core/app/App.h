@@ -97,7 +97,6 @@ struct App {
     int rowHeight = 0;
     int rows = 0;
     SDL_Surface* background = nullptr;  // the skin's bg.png in display format
-    bool statsBarVolumeFlag = true;     // StatsBar redraws the volume while set
 
     // --- the objects, in the order they are built ---
     Keyboard* keyboard = nullptr;

@@ -158,8 +158,8 @@ void buildObjects(App& app)
                                         app.config, app.rowHeight, app.rows, app.playlist, app.keyboard);
     app.nowPlaying = app.make<NowPlaying>(app.conn(), app.screen, app.background, app.config,
                                           &app.nowPlayingRect, app.playlist);
-    app.statsBar = app.make<StatsBar>(app.screen, app.background, app.config, &app.statsRect,
-                                      &app.statsBarVolumeFlag, app.playlist, app.volumeTable);
+    app.statsBar = app.make<StatsBar>(app.screen, app.background, app.config, &app.statsRect, app.playlist,
+                                      app.volumeTable);
     app.overlay = app.make<Overlay>(app.conn(), app.screen, app.config, &app.fullScreenRect, app.playlist);
     app.buttonList = app.make<ButtonList>(app.conn(), app.statusBlock.mutex, app.screen, app.background,
                                           app.config, app.volumeTable);
@@ -181,7 +181,6 @@ int restoreSession(App& app)
     app.volumeStep = state.volumeStep;
     app.statePlaying = state.playing;
     sendAndFinish(app.conn(), reqSetVol, app.volumeTable[app.volumeStep]);
-    app.statsBarVolumeFlag = true;
 
     app.statusThread = SDL_CreateThread(statusPollingThread, &app.statusBlock);
     if (!app.statusThread) {

@@ -71,6 +71,24 @@ TEST(ScrollerMovement, Table)
     }
 }
 
+// The page shrinks to what the area holds below the first row, a draw's
+// extra row included; a page that fits stays, and it never drops below 1.
+TEST(ScrollerMovement, FitPageToTheListArea)
+{
+    const struct {
+        int height, firstRowOffset, numRows, want;
+    } cases[] = {
+        {180, 30, 11, 9}, {180, 30, 10, 9}, {180, 30, 5, 5}, {180, 0, 11, 11}, {180, 0, 12, 11},
+        {190, 30, 11, 9}, {20, 30, 5, 1},
+    };
+    for (const auto& c : cases) {
+        SDL_Rect area = rect(0, 36, 320, c.height);
+        Scroller list(nullptr, nullptr, nullptr, nullptr, &area, nullptr, 15, c.numRows);
+        list.fitPage(c.firstRowOffset);
+        EXPECT_EQ(c.want, list.numRows) << c.height << " " << c.firstRowOffset << " " << c.numRows;
+    }
+}
+
 TEST(ScrollerMovement, KeepSelectionVisible)
 {
     struct Case {
@@ -201,6 +219,39 @@ TEST_F(ScrollerDraw, DrawsNumRowsPlusOneWithTheCursorBandAndTheDownArrow)
     EXPECT_EQ("Row 1", list->selectedText);
     EXPECT_EQ(1, list->selectedType);
     EXPECT_TRUE(list->redraw);
+}
+
+// However long the page, no row reaches past the list area: rows that start
+// lower (under a title) are fewer, and a text taller than its row is cut at
+// the area's bottom. The cursor sits on the last row that fits.
+TEST_F(ScrollerDraw, RowsStayInsideTheListArea)
+{
+    const struct {
+        int skip, firstRowOffset, numRows, wantRows;
+    } cases[] = {
+        {15, 0, 11, 12},   // twelve rows fill the 180 pixels exactly
+        {15, 0, 20, 12},
+        {15, 30, 11, 10},  // under a two-row title: 150 pixels
+        {15, 35, 11, 9},   // under a popup's title
+        {10, 0, 30, 18},   // texts taller than the rows
+    };
+    const SDL_Rect below = rect(0, area.y + area.h, 320, 240 - area.y - area.h);
+    for (const auto& c : cases) {
+        SCOPED_TRACE("skip " + std::to_string(c.skip) + " offset " + std::to_string(c.firstRowOffset) +
+                     " page " + std::to_string(c.numRows));
+        clearScreen();
+        Scroller list(nullptr, screen, nullptr, font, &area, config.get(), c.skip, c.numRows);
+        fill(list, 40);
+        list.cursor = c.wantRows - 1;
+        list.textPos.y = static_cast<Sint16>(list.textPos.y + c.firstRowOffset);
+        list.rowRect.y = static_cast<Sint16>(list.rowRect.y + c.firstRowOffset);
+        list.draw(0, false, -1, -1);
+        EXPECT_EQ("Row " + std::to_string(c.wantRows - 1), list.selectedText);
+        const int lastRowY = area.y + c.firstRowOffset + (c.wantRows - 1) * c.skip;
+        EXPECT_TRUE(anyPixelOtherThan(screen, rect(0, lastRowY, 120, c.skip), kBlack));
+        EXPECT_FALSE(anyPixelOtherThan(screen, below, kBlack));
+        EXPECT_EQ(kDownArrow, downArrow());
+    }
 }
 
 TEST_F(ScrollerDraw, ArrowsShowOnlyWhenRowsAreHiddenOnThatSide)

@@ -153,6 +153,37 @@ TEST_F(SeekBar, FillFollowsTheElapsedFraction)
     EXPECT_FALSE(bar->dirty);
 }
 
+// A stopped daemon empties the bar: the end of the queue (no song, no
+// times) as well as a stop in the middle of a song; playing fills it again.
+TEST_F(SeekBar, StoppedEmptiesTheBar)
+{
+    auto bar = makeBar(0);
+    MpdStatus status = statusOf(50, 0, 0, 118, 120, 6);
+    status.state = PlayStatePlay;
+    bar->updateStatus(SongChanged | ElapsedChanged | StateChanged, &status, 0, nullptr);
+    bar->drawWithTime(screen, nullptr, true, 0, false);
+    ASSERT_EQ(kFore, pixelAt(screen, textWidthOf("0:00/0:00") + 190, kBarY + 4));
+
+    MpdStatus queueEnded = statusOf(50);
+    queueEnded.state = PlayStateStop;
+    bar->updateStatus(SongChanged | ElapsedChanged | StateChanged | BitRateChanged, &queueEnded, 0, nullptr);
+    EXPECT_EQ(0, bar->srcRect.w);
+    bar->drawWithTime(screen, nullptr, true, 0, false);
+    EXPECT_EQ("0:00", bar->elapsedText);
+    EXPECT_EQ("0:00", bar->totalText);
+    EXPECT_FALSE(anyPixelOtherThan(screen, rect(textWidthOf("0:00/0:00") + 1, kBarY, 200, 8), kBack))
+        << "no fill is left on the bar";
+
+    status.elapsedTime = 60;
+    bar->updateStatus(SongChanged | ElapsedChanged | StateChanged, &status, 0, nullptr);
+    EXPECT_EQ(100, bar->srcRect.w);
+    // A stop from main's own request counts as the polled one does.
+    MpdStatus stopped = status;
+    stopped.state = PlayStateStop;
+    bar->updateStatus(ElapsedChanged, &status, StateChanged, &stopped);
+    EXPECT_EQ(0, bar->srcRect.w);
+}
+
 TEST_F(SeekBar, LayoutsPutTheTimesBesideTheBar)
 {
     struct Case {

@@ -98,8 +98,8 @@ protected:
     void build(MpdConnection* connection)
     {
         buildNeighbours(connection);
-        statsBar.reset(new StatsBar(screen, nullptr, config.get(), &pane, nullptr, playlist.get(), volumes));
-        view.reset(new Bookmarks(conn, screen, nullptr, nullptr, &area, kRowHeight, kRows, playlist.get(),
+        statsBar.reset(new StatsBar(screen, nullptr, config.get(), &pane, playlist.get(), volumes));
+        view.reset(new Bookmarks(conn, screen, nullptr, rowFont, &area, kRowHeight, kRows, playlist.get(),
                                  config.get(), statsBar.get(), nullptr, true, keyboard.get()));
     }
 
@@ -392,6 +392,19 @@ TEST_F(BookmarksFixture, WithoutADaemonListsButNeitherCreatesNorResumes)
 
     create("two");
     EXPECT_EQ(std::vector<std::string>{"one.bkmrk"}, folderNames(bookmarkDir));
+}
+
+// Ten bookmarks, more than the page holds: every row, the cursor's too,
+// stays inside the list area (its rows start under the title).
+TEST_F(BookmarksFixture, TenBookmarksStayInsideTheListArea)
+{
+    drawRowsVisibly();
+    build(nullptr);
+    for (int number = 0; number < 10; ++number)
+        writeBookmark("Bookmark " + std::to_string(number) + ".bkmrk", "a.flac\n12\n");
+    view->draw(true, 0, false);
+    ASSERT_EQ(11u, view->items.size());
+    expectEveryRowInsideTheList(*view);
 }
 
 }  // namespace

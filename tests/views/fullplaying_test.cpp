@@ -12,6 +12,7 @@
 #include "mpdclient/MpdClient.h"
 #include "support/FakeMpd.h"
 #include "support/UiTestFixture.h"
+#include "ui/SurfaceDraw.h"
 #include "views/ArtBlock.h"
 #include "views/ArtButton.h"
 #include "views/FullPlaying.h"
@@ -56,7 +57,7 @@ protected:
     {
         view.reset();
         testing::internal::CaptureStdout();  // the missing transport pictures
-        view.reset(new FullPlaying(connection, screen, nullptr, nullptr, &area, config.get(), 20, 8, nullptr,
+        view.reset(new FullPlaying(connection, screen, background.get(), nullptr, &area, config.get(), 20, 8, nullptr,
                                    &block));
         view->initButtons();
         testing::internal::GetCapturedStdout();
@@ -89,6 +90,7 @@ protected:
     }
 
     FakeMpd fake;
+    SurfacePtr background;  // the skin background; none unless a test sets it before make
     MpdConnection* conn = nullptr;
     SDL_Rect area = rect(0, 36, 320, 180);
     ArtBlock block{144, 144};
@@ -212,4 +214,62 @@ TEST_F(FullPlayingTest, DrawsWhenForcedOrChanged)
     EXPECT_FALSE(view->draw(false, 66666, false));
     EXPECT_TRUE(view->draw(true, 66666, true));
     testing::internal::GetCapturedStdout();
+}
+
+// Of the transport buttons only the last tapped one is lit, and it is the
+// one MENU_SELECT repeats; the highlight moves at once. Play and pause are
+// one control on one spot: whichever is shown carries the highlight.
+TEST_F(FullPlayingTest, OnlyTheLastTappedButtonIsLit)
+{
+    const Rgb lit{250, 120, 0};
+    for (const char* name : {"play", "pause", "stop", "rw", "ff", "prev", "next"}) {
+        writePicture(std::string("overlays/none/") + name + ".png", 16, 16, Rgb{0, 0, 200});
+        writePicture(std::string("overlays/none/") + name + "_back.png", 48, 48, lit);
+    }
+    background.reset(SDL_CreateRGBSurface(SDL_SWSURFACE, 320, 240, 32, 0xFF0000, 0xFF00, 0xFF, 0));
+    make(conn);
+    status(SongChanged | ElapsedChanged | StateChanged, PlayStatePlay, 1, 50);
+    view->draw(true, 0, false);
+    // The back picture shows in a button's corner beside its small icon.
+    auto isLit = [&](int x, int y) { return pixelAt(screen, x + 40, y + 40) == lit; };
+    const struct {
+        const char* name;
+        int x, y;
+    } buttons[] = {{"prev", 164, 52}, {"play/pause", 216, 52}, {"next", 268, 52},
+                   {"rw", 164, 108},  {"stop", 216, 108},      {"ff", 268, 108}};
+    auto litButtons = [&]() {
+        std::vector<std::string> names;
+        for (const auto& b : buttons)
+            if (isLit(b.x, b.y))
+                names.push_back(b.name);
+        return names;
+    };
+    EXPECT_TRUE(litButtons().empty());
+
+    const struct {
+        int x, y;
+        std::vector<std::string> wantLit;
+        int wantSelect;
+    } taps[] = {
+        {240, 130, {"stop"}, PL_STOP},
+        {290, 76, {"next"}, PL_NEXT},
+        {290, 130, {"ff"}, PL_FF},
+        {240, 76, {"play/pause"}, PL_PLAY_PAUSE},  // pauses: play is drawn now
+        {240, 76, {"play/pause"}, PL_PLAY_PAUSE},
+        {188, 76, {"prev"}, PL_PREV},
+    };
+    for (const auto& tap : taps) {
+        send(TOUCH_TAP, 0, tap.x, tap.y);
+        EXPECT_TRUE(view->draw(false, 0, false)) << "the highlight moves at once";
+        EXPECT_EQ(tap.wantLit, litButtons()) << tap.x << "," << tap.y;
+        EXPECT_EQ(tap.wantSelect, send(MENU_SELECT)) << tap.x << "," << tap.y;
+    }
+
+    // Stopped, the tap plays: the pause button is drawn, and lit.
+    status(StateChanged, PlayStateStop, 1, 50);
+    send(TOUCH_TAP, 0, 240, 76);
+    EXPECT_EQ(PlayStatePlay, view->playerState);
+    view->draw(false, 0, false);
+    EXPECT_EQ(std::vector<std::string>{"play/pause"}, litButtons());
+    sent();
 }

@@ -180,18 +180,30 @@ TEST_F(NowPlayingTest, FittingTitleIsDrawnOnce)
     EXPECT_TRUE(pane->draw(false, kFifteenthOfASecond, false));
 }
 
-// Redrawn while covered, a moving title is drawn whole and stays so until
-// the next song.
-TEST_F(NowPlayingTest, RedrawWhileCoveredFixesTheTitle)
+// Redrawn while covered (the overlay or the keyboard shown), a moving title
+// is drawn whole and holds still; once the cover goes it moves on from where
+// it stood, without waiting for the next song.
+TEST_F(NowPlayingTest, CoveredTitleIsDrawnWholeAndMovesOnceUncovered)
 {
     const std::string title(60, 'W');
     make(textWidth(title, 13) / 2);
     playSong(title, "Band");
-    EXPECT_TRUE(pane->draw(true, kFifteenthOfASecond, true));
-    EXPECT_TRUE(pane->line(0).fixed);
+    for (int frame = 0; frame < 6; ++frame)
+        pane->draw(false, 0, false);  // a step every frame
+    const int offsetBefore = pane->line(0).offset;
+    ASSERT_GT(offsetBefore, 0);
+
+    clearScreen();
+    EXPECT_TRUE(pane->draw(true, 0, true));
     EXPECT_TRUE(textShown());
-    playSong(title, "Band");
     EXPECT_FALSE(pane->line(0).fixed);
+    for (int frame = 0; frame < 3; ++frame)
+        EXPECT_FALSE(pane->draw(false, 0, true));
+    EXPECT_EQ(offsetBefore, pane->line(0).offset);
+
+    for (int frame = 0; frame < 4; ++frame)
+        EXPECT_TRUE(pane->draw(false, 0, false));
+    EXPECT_GT(pane->line(0).offset, offsetBefore);
 }
 
 // The artist keeps moving on line 2 while a title that fits stands still.

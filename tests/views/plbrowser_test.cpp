@@ -50,7 +50,7 @@ protected:
     void build(MpdConnection* connection)
     {
         buildNeighbours(connection);
-        view.reset(new PLBrowser(conn, screen, nullptr, nullptr, &area, config.get(), kRowHeight, kRows,
+        view.reset(new PLBrowser(conn, screen, nullptr, rowFont, &area, config.get(), kRowHeight, kRows,
                                  playlist.get(), keyboard.get()));
     }
 
@@ -267,6 +267,19 @@ TEST_F(PLBrowserDaemonTest, PlayPauseFollowsThePolledState)
 
 // Without a daemon the view has no rows, and no command but navigation does
 // anything; the keyboard still closes.
+// Seven stored playlists under the four fixed rows: every row, the
+// cursor's too, stays inside the list area (its rows start under the title).
+TEST_F(PLBrowserDaemonTest, SevenStoredPlaylistsStayInsideTheListArea)
+{
+    for (int number = 0; number < 7; ++number)
+        storePlaylist("stored " + std::to_string(number), {0});
+    drawRowsVisibly();
+    build(conn);
+    view->draw(true, 0, false);
+    ASSERT_EQ(11u, view->items.size());
+    expectEveryRowInsideTheList(*view);
+}
+
 class PLBrowserWithoutDaemonTest : public PLBrowserFixture {
 protected:
     void SetUp() override

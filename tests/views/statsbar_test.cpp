@@ -50,7 +50,7 @@ protected:
         scale.clear();
         initVolumeScale(scale, softwareVolume);
         bar.reset();
-        bar.reset(new StatsBar(screen, background.get(), config.get(), &pane, &volumeFlag, playlist.get(), scale));
+        bar.reset(new StatsBar(screen, background.get(), config.get(), &pane, playlist.get(), scale));
     }
 
     void polled(int changed, const MpdStatus& status) { bar->updateStatus(changed, &status, 0, nullptr); }
@@ -59,7 +59,6 @@ protected:
     SurfacePtr background;
     std::unique_ptr<Playlist> playlist;
     VolumeScale scale;
-    bool volumeFlag = true;
     std::unique_ptr<StatsBar> bar;
 };
 
@@ -83,18 +82,17 @@ TEST_F(StatsBarTest, VolumeItem)
     for (const Case& c : cases) {
         make(c.scale, 4, kFontPath);
         playlist->nowPlaying = c.song;
-        volumeFlag = true;
         MpdStatus status = emptyStatus();
         status.volume = c.volume;
         polled(VolumeChanged, status);
         EXPECT_EQ(c.want, bar->item(0)) << c.scale << " " << c.volume;
-        EXPECT_FALSE(volumeFlag);
     }
 }
 
-// Once built, the item follows a polled volume only while main's flag is
-// set again; main's own volume change always rebuilds it.
-TEST_F(StatsBarTest, PolledVolumeNeedsTheFlagOwnVolumeDoesNot)
+// The item follows every volume change of the merged pair: a polled one
+// (another client's "setvol") as well as main's own, also when both come in
+// one frame (the own status is the newer).
+TEST_F(StatsBarTest, VolumeFromAnyClientShows)
 {
     MpdStatus status = emptyStatus();
     status.volume = 50;
@@ -103,15 +101,19 @@ TEST_F(StatsBarTest, PolledVolumeNeedsTheFlagOwnVolumeDoesNot)
 
     status.volume = 25;
     polled(VolumeChanged, status);
-    EXPECT_EQ("Vol: 10  MP3", bar->item(0));
-
-    bar->updateStatus(0, nullptr, VolumeChanged, &status);
-    EXPECT_EQ("Vol: 5  MP3", bar->item(0));
+    EXPECT_EQ("Vol: 5  MP3", bar->item(0)) << "another client's volume";
 
     status.volume = 75;
-    volumeFlag = true;
-    polled(VolumeChanged | ElapsedChanged, status);
+    bar->updateStatus(0, nullptr, VolumeChanged, &status);
     EXPECT_EQ("Vol: 15  MP3", bar->item(0));
+
+    MpdStatus own = status;
+    own.volume = 100;
+    status.volume = 30;
+    bar->updateStatus(VolumeChanged | ElapsedChanged, &status, VolumeChanged, &own);
+    EXPECT_EQ("Vol: 20  MP3", bar->item(0));
+    bar->updateStatus(ElapsedChanged, &status, 0, nullptr);
+    EXPECT_EQ("Vol: 20  MP3", bar->item(0)) << "no volume bit, no change";
 }
 
 // A song change puts the new song's label into the volume item's last four
