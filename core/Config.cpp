@@ -103,8 +103,10 @@ void Config::trim(std::string& text)
 void Config::readKeyValueLines(std::istream& input,
                                const std::function<void(const std::string&, const std::string&)>& take)
 {
-    readNumberedKeyValueLines(input, [&take](const std::string& key, const std::string& value, int,
-                                             const std::string&) { take(key, value); });
+    readNumberedKeyValueLines(
+        input, [&take](const std::string& key, const std::string& value, int, const std::string&) {
+            take(key, value);
+        });
 }
 
 void Config::readNumberedKeyValueLines(std::istream& input, const NumberedLineTaker& take)
@@ -226,7 +228,8 @@ bool Config::saveConfigFile()
     }
 
     if (!replaceFile(settingsFile, settingsTempFile, text)) {
-        printLine(std::string("Unable to write ") + settingsFile + ": " + std::strerror(errno) + "; it is left as it was");
+        printLine(std::string("Unable to write ") + settingsFile + ": " + std::strerror(errno)
+            + "; it is left as it was");
         items = savedItems;
         skinIsResourceDir = savedSkinIsResourceDir;
         return false;

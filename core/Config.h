@@ -47,8 +47,8 @@ public:
     static void readKeyValueLines(std::istream& input,
                                   const std::function<void(const std::string&, const std::string&)>& take);
     // The same, with each line's number (from 1) and its text as read.
-    using NumberedLineTaker =
-        std::function<void(const std::string& key, const std::string& value, int number, const std::string& line)>;
+    using NumberedLineTaker = std::function<void(
+        const std::string& key, const std::string& value, int number, const std::string& line)>;
     static void readNumberedKeyValueLines(std::istream& input, const NumberedLineTaker& take);
     static void trim(std::string& text);
 

@@ -80,8 +80,13 @@ const std::vector<NamedCode> bookmarkCommands = {
 
 // Every list of command names that the mapping asks for.
 const std::vector<const std::vector<NamedCode>*> commandLists = {
-    &navigationCommands, &globalPressCommands, &browserCommands, &playlistCommands,
-    &fullPlayingCommands, &plBrowserCommands,  &bookmarkCommands,
+    &navigationCommands,
+    &globalPressCommands,
+    &browserCommands,
+    &playlistCommands,
+    &fullPlayingCommands,
+    &plBrowserCommands,
+    &bookmarkCommands,
 };
 
 const char* const kKeysFile = "keys";
@@ -145,13 +150,14 @@ KeyBindings::KeyBindings(const InputSource* inputSource)
         if (errno == ENOENT)
             throw std::runtime_error(std::string("CONFIG: Unable to open key config file: ") + kKeysFile);
         throw std::runtime_error(std::string("CONFIG: Unable to read key config file: ") + kKeysFile + ": "
-                                 + std::strerror(errno));
+            + std::strerror(errno));
     }
     std::istringstream keys(text);
     readStream(keys);
     // Without a single command bound only the touch screen reaches the program.
     if (!bindsAnyCommand())
-        printLine(std::string(kKeysFile) + " binds none of the program's commands: only the touch screen works");
+        printLine(
+            std::string(kKeysFile) + " binds none of the program's commands: only the touch screen works");
 }
 
 KeyBindings::KeyBindings(std::istream& keys, const InputSource* inputSource)
@@ -167,9 +173,10 @@ void KeyBindings::trim(std::string& text)
 
 void KeyBindings::readStream(std::istream& input)
 {
-    Config::readNumberedKeyValueLines(
-        input, [this](const std::string& name, const std::string& value, int number, const std::string& line) {
-            bindValue(name, value, std::string(kKeysFile) + " line " + std::to_string(number) + " (" + excerpt(line) + ")");
+    Config::readNumberedKeyValueLines(input,
+        [this](const std::string& name, const std::string& value, int number, const std::string& line) {
+            bindValue(name, value,
+                std::string(kKeysFile) + " line " + std::to_string(number) + " (" + excerpt(line) + ")");
         });
 }
 
@@ -200,7 +207,8 @@ void KeyBindings::parseBinding(const std::string& commandName, const std::string
     bindValue(commandName, value, std::string(kKeysFile) + " (" + excerpt(commandName + "=" + value) + ")");
 }
 
-void KeyBindings::bindValue(const std::string& commandName, const std::string& value, const std::string& where)
+void KeyBindings::bindValue(
+    const std::string& commandName, const std::string& value, const std::string& where)
 {
     const bool navigation = isNavigationName(commandName);
     bool holdMark = false;

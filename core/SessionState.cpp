@@ -15,8 +15,8 @@ SessionState readSessionState(const std::string& fileName)
     std::string text;
     if (!readWholeFile(fileName, text)) {
         // The program writes the file itself at exit: start as a first run does.
-        const std::string why =
-            errno == ENOENT ? " is missing" : std::string(" cannot be read (") + std::strerror(errno) + ")";
+        const std::string why
+            = errno == ENOENT ? " is missing" : std::string(" cannot be read (") + std::strerror(errno) + ")";
         printLine(fileName + why + ": starting with the library, volume step 10, not playing");
         return state;
     }

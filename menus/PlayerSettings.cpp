@@ -397,7 +397,7 @@ bool PlayerSettings::save()
         oldDaemonValues.push_back(config->getItem(key));
 
     for (int row = 0; row < kOptionRowCount; ++row) {
-        if (chosenOptions[row])  // an empty list keeps the stored setting
+        if (chosenOptions[row]) // an empty list keeps the stored setting
             config->setItem(rowKeys[row], storedForm(row));
     }
     // The store is as it was before; so are the rows, for another try.

@@ -52,8 +52,8 @@ void requireSkinSettings(const Config& config)
 {
     for (const char* key : {"sk_screen_width", "sk_screen_height", "sk_font_main", "sk_font_main_size"}) {
         if (config.getItem(key).empty())
-            throw std::runtime_error("CONFIG: skins/" + config.getItem("realSkin") + "/skin.conf does not set "
-                                     + key);
+            throw std::runtime_error(
+                "CONFIG: skins/" + config.getItem("realSkin") + "/skin.conf does not set " + key);
     }
 }
 

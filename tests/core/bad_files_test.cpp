@@ -17,16 +17,19 @@ enum class Put { Text, Directory, Nothing };
 
 struct BadFileCase {
     const char* what;
-    const char* file;  // in the run directory
+    const char* file; // in the run directory
     Put put;
-    std::string text;  // for Put::Text
-    bool startsUp;     // false: start-up ends with the message
+    std::string text; // for Put::Text
+    bool startsUp; // false: start-up ends with the message
     std::string message;
-    std::vector<CommandCode> commands;  // frames after the first (in the bookmarks view)
+    std::vector<CommandCode> commands; // frames after the first (in the bookmarks view)
     int modeAtExit;
 };
 
-void PrintTo(const BadFileCase& c, std::ostream* out) { *out << c.what; }
+void PrintTo(const BadFileCase& c, std::ostream* out)
+{
+    *out << c.what;
+}
 
 bool printable(const std::string& text)
 {
@@ -37,7 +40,7 @@ bool printable(const std::string& text)
     return true;
 }
 
-class BadFiles : public AppRun, public ::testing::WithParamInterface<BadFileCase> {};
+class BadFiles : public AppRun, public ::testing::WithParamInterface<BadFileCase> { };
 
 TEST_P(BadFiles, GoOnOrEndTheStartUpNamingTheFile)
 {
@@ -81,29 +84,32 @@ TEST_P(BadFiles, GoOnOrEndTheStartUpNamingTheFile)
     EXPECT_EQ(readFile(".tarvState"), "mode=" + std::to_string(c.modeAtExit) + "\nvol=10\nplaying=0\n");
 }
 
+const std::string kRandomKeys
+    = "\x89PNG\r\n\x1a\n\x01\x02,,\x03\xfe=\x07,\x1b[2J,,\x1b\nNOTHING=" + std::string(60, 'A') + ",,B\n";
+const std::string kRandomKeysMessages = "keys line 3 (??,,?\?=?,?[2J,,?): an empty button name, skipped\n"
+                                        "keys line 4 (NOTHING="
+    + std::string(32, 'A') + "...): an empty button name, skipped\n"
+    + "keys binds none of the program's commands: only the touch screen works\n";
+
 const BadFileCase badFileCases[] = {
     {"empty keys", "keys", Put::Text, "", true,
-     "keys binds none of the program's commands: only the touch screen works\n", {}, BookmarksMode},
-    {"keys of random bytes: each bad line named, shown printable and cut", "keys", Put::Text,
-     "\x89PNG\r\n\x1a\n\x01\x02,,\x03\xfe=\x07,\x1b[2J,,\x1b\nNOTHING=" + std::string(60, 'A') + ",,B\n", true,
-     "keys line 3 (??,,?\?=?,?[2J,,?): an empty button name, skipped\n"
-     "keys line 4 (NOTHING=" + std::string(32, 'A') + "...): an empty button name, skipped\n"
-     "keys binds none of the program's commands: only the touch screen works\n",
-     {}, BookmarksMode},
+        "keys binds none of the program's commands: only the touch screen works\n", {}, BookmarksMode},
+    {"keys of random bytes: each bad line named, shown printable and cut", "keys", Put::Text, kRandomKeys, true,
+        kRandomKeysMessages, {}, BookmarksMode},
     {"keys that is a directory", "keys", Put::Directory, "", false,
-     "CONFIG: Unable to read key config file: keys: Is a directory", {}, 0},
+        "CONFIG: Unable to read key config file: keys: Is a directory", {}, 0},
     {"no state file", ".tarvState", Put::Nothing, "", true,
-     ".tarvState is missing: starting with the library, volume step 10, not playing\n", {}, BrowserMode},
+        ".tarvState is missing: starting with the library, volume step 10, not playing\n", {}, BrowserMode},
     {"empty skin.conf", "skins/plain/skin.conf", Put::Text, "", false,
-     "CONFIG: skins/plain/skin.conf does not set sk_screen_width", {}, 0},
+        "CONFIG: skins/plain/skin.conf does not set sk_screen_width", {}, 0},
     {"skin.conf that is a directory", "skins/plain/skin.conf", Put::Directory, "", false,
-     "CONFIG: skins/plain/skin.conf does not set sk_screen_width", {}, 0},
+        "CONFIG: skins/plain/skin.conf does not set sk_screen_width", {}, 0},
     {"bookmark with Windows line ends", "bookmarks/crlf.bkmrk", Put::Text, "a/b.flac\r\n12\r\n", true,
-     "a/b.flac    12\n", {DOWN, BOOKMRK_SELECT}, PlaylistMode},
+        "a/b.flac    12\n", {DOWN, BOOKMRK_SELECT}, PlaylistMode},
     {"bookmark of a song the daemon does not know", "bookmarks/gone.bkmrk", Put::Text, "gone.flac\n3\n", true,
-     "/bookmarks/gone.bkmrk: ACK [50@0] {addid} No such song\n", {DOWN, BOOKMRK_SELECT}, BookmarksMode},
+        "/bookmarks/gone.bkmrk: ACK [50@0] {addid} No such song\n", {DOWN, BOOKMRK_SELECT}, BookmarksMode},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, BadFiles, ::testing::ValuesIn(badFileCases));
 
-}  // namespace
+} // namespace

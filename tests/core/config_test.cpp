@@ -267,7 +267,7 @@ TEST_F(ConfigSave, AFailedWriteLeavesTheOldFileWholeAndTheStoreAsSaved)
     testing::internal::CaptureStdout();
     EXPECT_FALSE(store->saveConfigFile());
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
-              "Unable to write tarvu.conf: Is a directory; it is left as it was\n");
+        "Unable to write tarvu.conf: Is a directory; it is left as it was\n");
     EXPECT_EQ(readFile("tarvu.conf"), "skin=blue\nfps=15\n");
     // No unsaved choice is left for a later save to write.
     EXPECT_EQ(store->getItem("fps"), "15");

@@ -55,7 +55,7 @@ TEST_F(AppRun, AFullDiskLosesNoFileAndEndsNothing)
     runFrame(app, MENU_SELECT);
     std::string output = testing::internal::GetCapturedStdout();
     EXPECT_NE(output.find("Unable to write tarvu.conf: No space left on device; it is left as it was\n"),
-              std::string::npos)
+        std::string::npos)
         << output;
     EXPECT_EQ(output.find("setting clock"), std::string::npos) << output;
     EXPECT_EQ(readFile("tarvu.conf"), settings);
@@ -77,18 +77,20 @@ TEST_F(AppRun, AFullDiskLosesNoFileAndEndsNothing)
     testing::internal::CaptureStdout();
     runFrame(app, PLBROWSE_NAME_DONE);
     output = testing::internal::GetCapturedStdout();
-    EXPECT_NE(output.find("Unable to write tarvu.conf: No space left on device"), std::string::npos) << output;
+    EXPECT_NE(output.find("Unable to write tarvu.conf: No space left on device"), std::string::npos)
+        << output;
     EXPECT_EQ(readFile("tarvu.conf"), settings);
     EXPECT_EQ(app.config->getItem("nextPlaylistNum"), "1");
-    EXPECT_EQ(app.config->getItem("cpuSpeed"), "200");  // no unsaved choice came along
+    EXPECT_EQ(app.config->getItem("cpuSpeed"), "200"); // no unsaved choice came along
 
     runFrame(app, DETACH_CLIENT);
     disk.fill();
     output = finish();
-    EXPECT_NE(output.find("unable to write .tarvState: No space left on device\n"), std::string::npos) << output;
+    EXPECT_NE(output.find("unable to write .tarvState: No space left on device\n"), std::string::npos)
+        << output;
     EXPECT_NE(output.find("Exited cleanly\n"), std::string::npos) << output;
     EXPECT_EQ(readFile(".tarvState"), state);
     EXPECT_EQ(readFile("tarvu.conf"), settings);
 }
 
-}  // namespace
+} // namespace

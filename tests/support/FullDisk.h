@@ -22,7 +22,8 @@ class FullDisk {
 public:
     // Call in the run directory (the current one), before it is laid out.
     FullDisk(const std::string& runDir, std::vector<std::string> temporaries)
-        : runDir(runDir), temporaries(std::move(temporaries))
+        : runDir(runDir)
+        , temporaries(std::move(temporaries))
     {
         mounted = mount("tmpfs", runDir.c_str(), "tmpfs", 0, "size=8m,mode=0755") == 0;
         // Into the new file system: the old current directory lies under it.
@@ -60,11 +61,9 @@ private:
         int fd = open("filler", O_WRONLY | O_CREAT | O_APPEND, 0644);
         ASSERT_GE(fd, 0);
         static const char block[65536] = {};
-        while (write(fd, block, sizeof block) > 0) {
-        }
+        while (write(fd, block, sizeof block) > 0) { }
         // A partly written last block leaves less than a block: byte by byte.
-        while (write(fd, block, 1) > 0) {
-        }
+        while (write(fd, block, 1) > 0) { }
         EXPECT_EQ(errno, ENOSPC);
         close(fd);
     }

@@ -272,11 +272,14 @@ TEST_F(PLBrowserDaemonTest, PlayPauseFollowsThePolledState)
 struct SaveAnswerCase {
     const char* what;
     const char* answer;
-    const char* printed;  // "" when nothing about the save is printed
+    const char* printed; // "" when nothing about the save is printed
     int nextNumber;
 };
 
-void PrintTo(const SaveAnswerCase& c, std::ostream* out) { *out << c.what; }
+void PrintTo(const SaveAnswerCase& c, std::ostream* out)
+{
+    *out << c.what;
+}
 
 class PLBrowserSaveAnswer : public PLBrowserFixture, public ::testing::WithParamInterface<SaveAnswerCase> {
 protected:
@@ -298,7 +301,8 @@ TEST_P(PLBrowserSaveAnswer, AdvancesTheNumberOnlyForASavedOrTakenName)
     EXPECT_EQ(KEYBOARD_HIDDEN, command(PLBROWSE_NAME_DONE));
     const std::string printed = testing::internal::GetCapturedStdout();
     if (*c.printed) {
-        EXPECT_NE(std::string::npos, printed.find(std::string("unable to save the playlist as playlist_4: ") + c.printed))
+        EXPECT_NE(std::string::npos,
+            printed.find(std::string("unable to save the playlist as playlist_4: ") + c.printed))
             << printed;
     } else {
         EXPECT_EQ(std::string::npos, printed.find("unable to save")) << printed;
@@ -306,15 +310,14 @@ TEST_P(PLBrowserSaveAnswer, AdvancesTheNumberOnlyForASavedOrTakenName)
     EXPECT_EQ(c.nextNumber, config->getItemAsNum("nextPlaylistNum"));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Answers, PLBrowserSaveAnswer,
-    ::testing::Values(SaveAnswerCase{"saved", "OK\n", "", 5},
-                      SaveAnswerCase{"name taken", "ACK [56@0] {save} Playlist already exists\n",
-                                     "ACK [56@0] {save} Playlist already exists", 5},
-                      SaveAnswerCase{"name refused", "ACK [2@0] {save} playlist name is invalid\n",
-                                     "ACK [2@0] {save} playlist name is invalid", 4},
-                      SaveAnswerCase{"full disk", "ACK [52@0] {save} No space left on device\n",
-                                     "ACK [52@0] {save} No space left on device", 4}));
+INSTANTIATE_TEST_SUITE_P(Answers, PLBrowserSaveAnswer,
+    ::testing::Values(SaveAnswerCase {"saved", "OK\n", "", 5},
+        SaveAnswerCase {"name taken", "ACK [56@0] {save} Playlist already exists\n",
+            "ACK [56@0] {save} Playlist already exists", 5},
+        SaveAnswerCase {"name refused", "ACK [2@0] {save} playlist name is invalid\n",
+            "ACK [2@0] {save} playlist name is invalid", 4},
+        SaveAnswerCase {"full disk", "ACK [52@0] {save} No space left on device\n",
+            "ACK [52@0] {save} No space left on device", 4}));
 
 // Without a daemon the view has no rows, and no command but navigation does
 // anything; the keyboard still closes.
