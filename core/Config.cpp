@@ -5,6 +5,7 @@
 
 #include <utf8.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -64,6 +65,13 @@ Config::Config(const std::string& fileName)
     if (!input)
         throw std::runtime_error("CONFIG: Unable to open config file: " + fileName);
     readLines(input);
+    markSaved();
+}
+
+void Config::markSaved()
+{
+    savedItems = items;
+    savedSkinIsResourceDir = skinIsResourceDir;
 }
 
 void Config::splitLine(const std::string& line, std::string& key, std::string& value)
@@ -95,14 +103,22 @@ void Config::trim(std::string& text)
 void Config::readKeyValueLines(std::istream& input,
                                const std::function<void(const std::string&, const std::string&)>& take)
 {
+    readNumberedKeyValueLines(
+        input, [&take](const std::string& key, const std::string& value, int, const std::string&) {
+            take(key, value);
+        });
+}
+
+void Config::readNumberedKeyValueLines(std::istream& input, const NumberedLineTaker& take)
+{
     std::string line;
-    while (std::getline(input, line)) {
+    for (int number = 1; std::getline(input, line); ++number) {
         if (line.empty() || line[0] == '#')
             continue;
         std::string key;
         std::string value;
         splitLine(line, key, value);
-        take(key, value);
+        take(key, value, number, line);
     }
 }
 
@@ -139,6 +155,7 @@ void Config::init()
 
     std::string language = getItem("language");
     loadLanguage(language.empty() ? "us-en" : language);
+    markSaved();
 }
 
 std::string Config::getItem(const std::string& key) const
@@ -198,10 +215,8 @@ bool Config::verifyPaths() const
     return music && playlists && program;
 }
 
-void Config::saveConfigFile() const
+bool Config::saveConfigFile()
 {
-    const std::string failure = std::string("CONFIG: Unable to open config file: ") + settingsFile;
-
     std::string text;
     for (const auto& item : items) {
         if (!isSavedKey(item.first))
@@ -212,9 +227,16 @@ void Config::saveConfigFile() const
         text += item.first + "=" + value + "\n";
     }
 
-    if (!replaceFile(settingsFile, settingsTempFile, text))
-        throw std::runtime_error(failure);
+    if (!replaceFile(settingsFile, settingsTempFile, text)) {
+        printLine(std::string("Unable to write ") + settingsFile + ": " + std::strerror(errno)
+            + "; it is left as it was");
+        items = savedItems;
+        skinIsResourceDir = savedSkinIsResourceDir;
+        return false;
+    }
     sync();
+    markSaved();
+    return true;
 }
 
 void Config::loadLanguage(const std::string& name)

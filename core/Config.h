@@ -30,8 +30,12 @@ public:
 
     // True when musicRoot, playlistRoot and programRoot all exist.
     bool verifyPaths() const;
-    // Rewrites "tarvu.conf" from the settings in the map, atomically.
-    void saveConfigFile() const;
+    // Rewrites "tarvu.conf" from the settings in the map, atomically. When
+    // it cannot be written the old file stays whole, the file and the reason
+    // are printed, the store goes back to what it held when the file was last
+    // read or written (so no unsaved change is written by a later save), and
+    // false is returned.
+    bool saveConfigFile();
     void loadLanguage(const std::string& name);
 
     // The line rules every key=value file shares: split at the first "="
@@ -42,15 +46,25 @@ public:
     // split by splitLine and handed to `take` in order.
     static void readKeyValueLines(std::istream& input,
                                   const std::function<void(const std::string&, const std::string&)>& take);
+    // The same, with each line's number (from 1) and its text as read.
+    using NumberedLineTaker = std::function<void(
+        const std::string& key, const std::string& value, int number, const std::string& line)>;
+    static void readNumberedKeyValueLines(std::istream& input, const NumberedLineTaker& take);
     static void trim(std::string& text);
 
 private:
     // Reads key=value lines with the settings line rules into the map.
     void readLines(std::istream& input);
 
+    // Keeps what the store holds now as the settings file's contents.
+    void markSaved();
+
     std::map<std::string, std::string> items;
     // `skin` still holds the skin's "sk_resource_dir", not the user's skin.
     bool skinIsResourceDir = false;
+    // The store as the files last read or written give it, for a failed save.
+    std::map<std::string, std::string> savedItems;
+    bool savedSkinIsResourceDir = false;
 };
 
 // The first byte offset of `line` that is not valid UTF-8 (malformed,

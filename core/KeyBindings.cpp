@@ -3,9 +3,12 @@
 #include "core/Print.h"
 
 #include "core/Config.h"
+#include "core/FileReplace.h"
 
+#include <cerrno>
 #include <cstdlib>
-#include <fstream>
+#include <cstring>
+#include <sstream>
 #include <stdexcept>
 
 namespace {
@@ -75,6 +78,34 @@ const std::vector<NamedCode> bookmarkCommands = {
     {"BOOKMRK_STOP", BOOKMRK_STOP},     {"BOOKMRK_DEL", BOOKMRK_DEL},
 };
 
+// Every list of command names that the mapping asks for.
+const std::vector<const std::vector<NamedCode>*> commandLists = {
+    &navigationCommands,
+    &globalPressCommands,
+    &browserCommands,
+    &playlistCommands,
+    &fullPlayingCommands,
+    &plBrowserCommands,
+    &bookmarkCommands,
+};
+
+const char* const kKeysFile = "keys";
+
+// A line of the file as a message may show it: printable bytes only (others
+// become "?"), cut after a few dozen.
+std::string excerpt(const std::string& line)
+{
+    constexpr std::size_t kLongest = 40;
+    std::string shown;
+    for (std::size_t at = 0; at < line.size() && at < kLongest; ++at) {
+        const unsigned char byte = static_cast<unsigned char>(line[at]);
+        shown += byte >= 0x20 && byte < 0x7F ? static_cast<char>(byte) : '?';
+    }
+    if (line.size() > kLongest)
+        shown += "...";
+    return shown;
+}
+
 template <typename Predicate>
 CommandCode firstMatch(const std::vector<NamedCode>& commands, Predicate bound)
 {
@@ -114,10 +145,19 @@ const std::vector<std::pair<int, int>> noCombos;
 KeyBindings::KeyBindings(const InputSource* inputSource)
     : source(inputSource ? inputSource : &wallClock)
 {
-    std::ifstream keys("keys");
-    if (!keys)
-        throw std::runtime_error("CONFIG: Unable to open key config file: keys");
+    std::string text;
+    if (!readWholeFile(kKeysFile, text)) {
+        if (errno == ENOENT)
+            throw std::runtime_error(std::string("CONFIG: Unable to open key config file: ") + kKeysFile);
+        throw std::runtime_error(std::string("CONFIG: Unable to read key config file: ") + kKeysFile + ": "
+            + std::strerror(errno));
+    }
+    std::istringstream keys(text);
     readStream(keys);
+    // Without a single command bound only the touch screen reaches the program.
+    if (!bindsAnyCommand())
+        printLine(
+            std::string(kKeysFile) + " binds none of the program's commands: only the touch screen works");
 }
 
 KeyBindings::KeyBindings(std::istream& keys, const InputSource* inputSource)
@@ -133,8 +173,23 @@ void KeyBindings::trim(std::string& text)
 
 void KeyBindings::readStream(std::istream& input)
 {
-    Config::readKeyValueLines(input,
-                              [this](const std::string& name, const std::string& value) { parseBinding(name, value); });
+    Config::readNumberedKeyValueLines(input,
+        [this](const std::string& name, const std::string& value, int number, const std::string& line) {
+            bindValue(name, value,
+                std::string(kKeysFile) + " line " + std::to_string(number) + " (" + excerpt(line) + ")");
+        });
+}
+
+bool KeyBindings::bindsAnyCommand() const
+{
+    for (const std::vector<NamedCode>* list : commandLists) {
+        for (const NamedCode& command : *list) {
+            if (pressBindings.count(command.name) || holdBindings.count(command.name)
+                || comboBindings.count(command.name))
+                return true;
+        }
+    }
+    return false;
 }
 
 int KeyBindings::buttonCode(const std::string& name)
@@ -148,6 +203,12 @@ int KeyBindings::buttonCode(const std::string& name)
 }
 
 void KeyBindings::parseBinding(const std::string& commandName, const std::string& value)
+{
+    bindValue(commandName, value, std::string(kKeysFile) + " (" + excerpt(commandName + "=" + value) + ")");
+}
+
+void KeyBindings::bindValue(
+    const std::string& commandName, const std::string& value, const std::string& where)
 {
     const bool navigation = isNavigationName(commandName);
     bool holdMark = false;
@@ -170,7 +231,7 @@ void KeyBindings::parseBinding(const std::string& commandName, const std::string
             comboMark = true;
         std::string skipped = skipReason(item, plus, comboMark);
         if (!skipped.empty()) {
-            printLine("keys: " + skipped + ", skipped in " + commandName + "=" + value);
+            printLine(where + ": " + skipped + ", skipped");
             continue;
         }
 
@@ -194,7 +255,7 @@ std::string KeyBindings::skipReason(const std::string& item, std::string::size_t
     if (item.empty() || plus == 0 || (plus != std::string::npos && plus + 1 == item.size()))
         return "an empty button name";
     if (comboMark && plus == std::string::npos)
-        return "\"" + item + "\" is not a combination of two buttons";
+        return "\"" + excerpt(item) + "\" is not a combination of two buttons";
     return "";
 }
 

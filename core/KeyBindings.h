@@ -27,7 +27,9 @@ public:
     static constexpr int DragBand = 40;
 
     // Reads "keys" from the current directory; throws std::runtime_error
-    // "CONFIG: Unable to open key config file: keys" when it cannot be opened.
+    // "CONFIG: Unable to open key config file: keys" when it does not exist,
+    // and one naming the file and the reason when it cannot be read. A file
+    // that binds none of the commands is reported, and the program goes on.
     // Without a source the wall clock and SDL's pointer are read.
     explicit KeyBindings(const InputSource* inputSource = nullptr);
     // Reads the bindings from a stream instead of the file.
@@ -57,6 +59,10 @@ public:
     const std::vector<std::pair<int, int>>& comboButtons(const std::string& commandName) const;
 
 private:
+    // parseBinding, naming `where` (the file, its line) in what it reports.
+    void bindValue(const std::string& commandName, const std::string& value, const std::string& where);
+    // True when one of the command names that the mapping asks for is bound.
+    bool bindsAnyCommand() const;
     // Why an item of a value binds nothing ("" when it binds).
     static std::string skipReason(const std::string& item, std::string::size_type plus, bool comboMark);
     CommandCode pressCommand(UiMode mode) const;

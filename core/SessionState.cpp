@@ -11,8 +11,16 @@ const char* const kSessionStateFile = ".tarvState";
 
 SessionState readSessionState(const std::string& fileName)
 {
-    Config file(fileName);
     SessionState state;
+    std::string text;
+    if (!readWholeFile(fileName, text)) {
+        // The program writes the file itself at exit: start as a first run does.
+        const std::string why
+            = errno == ENOENT ? " is missing" : std::string(" cannot be read (") + std::strerror(errno) + ")";
+        printLine(fileName + why + ": starting with the library, volume step 10, not playing");
+        return state;
+    }
+    Config file(fileName);
     state.mode = file.getItemAsNum("mode");
     state.volumeStep = file.getItemAsNum("vol");
     if (state.volumeStep < 1 || state.volumeStep > 20)

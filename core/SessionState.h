@@ -14,7 +14,8 @@ struct SessionState {
 
 extern const char* const kSessionStateFile;
 
-// Reads the state file; throws std::runtime_error when it cannot be opened.
+// Reads the state file. One that is missing or cannot be read gives the
+// first run's state (library, step 10, not playing), with the reason printed.
 // A volume step outside 1 to 20 reads as 10; the mode is taken as it stands.
 SessionState readSessionState(const std::string& fileName);
 // Replaces the state file whole (never truncated halfway); false, with the

@@ -276,7 +276,9 @@ int PlayerSettings::selectRow(int command)
     }
     switch (currentRowKind()) {
     case SaveRow:
-        save();
+        // Unsaved, the view stays open with its rows as they were.
+        if (!save())
+            return NO_COMMAND;
         cursor = top = 0;
         return SHOW_SETTINGS_PAGE;
     case CancelRow:
@@ -384,7 +386,7 @@ bool PlayerSettings::draw(bool force, int /*frameTime*/, bool covered)
 
 // --- Save ---
 
-void PlayerSettings::save()
+bool PlayerSettings::save()
 {
     if (!rowsBuilt)
         buildRows();
@@ -395,14 +397,16 @@ void PlayerSettings::save()
         oldDaemonValues.push_back(config->getItem(key));
 
     for (int row = 0; row < kOptionRowCount; ++row) {
-        std::string* chosen = chosenOptions[row];
-        if (!chosen)
-            continue;  // an empty list keeps the stored setting
-        if (isPathRow(row) && (chosen->empty() || chosen->back() != '/'))
-            *chosen += "/";
-        config->setItem(rowKeys[row], *chosen);
+        if (chosenOptions[row]) // an empty list keeps the stored setting
+            config->setItem(rowKeys[row], storedForm(row));
     }
-    config->saveConfigFile();
+    // The store is as it was before; so are the rows, for another try.
+    if (!config->saveConfigFile())
+        return false;
+    for (int row = kFirstPathRow; row <= kLastPathRow; ++row) {
+        if (chosenOptions[row])
+            *chosenOptions[row] = storedForm(row);
+    }
 
     if (conn && config->getItem("cpuSpeed") != oldClock)
         changeClock();
@@ -413,6 +417,15 @@ void PlayerSettings::save()
         }
     }
     config->init();
+    return true;
+}
+
+std::string PlayerSettings::storedForm(int row) const
+{
+    std::string text = *chosenOptions[row];
+    if (isPathRow(row) && (text.empty() || text.back() != '/'))
+        text += "/";
+    return text;
 }
 
 // Playback pauses around the change only when it is playing, so that a

@@ -57,9 +57,10 @@ public:
     int processCommand(int command, const int xy[2]);
 
     // Stores the choices, saves "tarvu.conf", changes the clock and rewrites
-    // "mpd.conf" when their settings changed, and reloads the store. Lets the
-    // settings file's std::runtime_error pass.
-    void save();
+    // "mpd.conf" when their settings changed, and reloads the store. False
+    // when "tarvu.conf" could not be written: then nothing else is done, and
+    // the store and the rows stay as they were before.
+    bool save();
     // Replaces the daemon's managed lines of "mpd.conf" with the settings'.
     void writeMpdConf();
 
@@ -85,6 +86,8 @@ private:
     void buildOptionLists();
     // The stored setting that row shows and keeps while it has no choice.
     std::string storedValue(int row) const;
+    // The chosen text of a row as Save stores it (a path ends in "/").
+    std::string storedForm(int row) const;
     // The text a row shows as its value.
     std::string shownValue(int row) const;
     // Moves the row's choice by one entry, wrapping at both ends.

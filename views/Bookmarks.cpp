@@ -271,17 +271,23 @@ int Bookmarks::startCreating()
 
 int Bookmarks::resume()
 {
+    const std::string file = currentItemPath() + kSuffix;
     if (conn == nullptr) {
-        printLine(std::string("unable to resume bookmark: ") + kNoDaemon);
+        printLine("unable to resume bookmark " + file + ": " + kNoDaemon);
         return BookmarksMode;
     }
-    std::ifstream in(currentItemPath() + kSuffix);
-    if (!in)
+    std::ifstream in(file);
+    if (!in) {
+        printLine("unable to resume bookmark " + file + ": can't open it");
         return BookmarksMode;
+    }
     std::string songPath;
     std::string secondsLine;
     std::getline(in, songPath);
     std::getline(in, secondsLine);
+    // A file saved with Windows line ends.
+    if (!songPath.empty() && songPath.back() == '\r')
+        songPath.pop_back();
     const int seconds = leadingNumber(secondsLine);
     printLine(songPath + "    " + std::to_string(seconds));
 
@@ -292,7 +298,7 @@ int Bookmarks::resume()
     printLine("id " + std::to_string(id));
     printLine("np " + std::to_string(playlist->nowPlaying));
     if (position == -1) {
-        printLine("unable to resume bookmark: " + std::string(conn->errorText));
+        printLine("unable to resume bookmark " + file + ": " + conn->errorText);
         return BookmarksMode;
     }
     sendAndFinish(conn, reqSeek, position, seconds);

@@ -6,6 +6,7 @@
 #include "core/ChangeFlags.h"
 #include "core/CommandCode.h"
 #include "core/Config.h"
+#include "core/Print.h"
 #include "core/UiMode.h"
 #include "mpdclient/MpdClient.h"
 #include "ui/Keyboard.h"
@@ -26,6 +27,9 @@ const FixedRow kFixedRows[] = {
     {"LANG_RAND_PL", PLBrowser::RandomPlaylistRow},
     {"LANG_ADD_ALL_SONGS", PLBrowser::AddAllSongsRow},
 };
+
+// The daemon's answer to a save under a name it already holds.
+constexpr int kAckPlaylistExists = 56;
 
 std::string nameAfterLastSlash(const char* path)
 {
@@ -142,19 +146,27 @@ int PLBrowser::processCommand(int command, int mode, const int touchPoint[2])
         }
         break;
     case PLBROWSE_NAME_DONE:
-        if (conn != nullptr && keyboard != nullptr) {
-            const std::string name = keyboard->getText();
-            sendAndFinish(conn, reqSave, name.c_str());
-            refresh();
-            if (playlist != nullptr)
-                playlist->setSavedName(name);
-        }
+        if (conn != nullptr && keyboard != nullptr)
+            saveAs(keyboard->getText());
         result = KEYBOARD_HIDDEN;
         break;
     default:
         break;  // stop is main's
     }
     return result;
+}
+
+void PLBrowser::saveAs(const std::string& name)
+{
+    sendAndFinish(conn, reqSave, name.c_str());
+    const bool saved = conn->errorKind == ErrNone;
+    // A taken name moves the proposal on to a free one.
+    const bool nameTaken = conn->errorKind == ErrAck && conn->ackCode == kAckPlaylistExists;
+    if (!saved)
+        printLine("unable to save the playlist as " + name + ": " + conn->errorText);
+    refresh();
+    if ((saved || nameTaken) && playlist != nullptr)
+        playlist->setSavedName(name);
 }
 
 int PLBrowser::select(int mode)

@@ -63,4 +63,7 @@ private:
     // The name the daemon knows the stored playlist of a row by.
     std::string storedName(const std::string& rowText) const;
     int select(int mode);
+    // Saves the playlist under that name; the proposal's number advances when
+    // the daemon saved it or already holds that name, a refusal is printed.
+    void saveAs(const std::string& name);
 };

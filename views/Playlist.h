@@ -83,9 +83,9 @@ public:
 
     // After the stored-playlist view loaded a stored playlist.
     void setName(const std::string& name) { loadedName = name; }
-    // After the stored-playlist view saved the playlist under that name:
-    // advances "nextPlaylistNum" (and saves the settings) when the name was
-    // the proposed default.
+    // After the stored-playlist view saved the playlist under that name (or
+    // found it taken): advances "nextPlaylistNum" and saves the settings when
+    // the name was the proposed default. A failed save keeps the old number.
     void setSavedName(const std::string& name);
     // Appends 65 random library songs to the daemon's playlist (the caller
     // clears it first) and reloads.

@@ -46,6 +46,17 @@ SDL_Rect skinRect(const Config& config, const std::string& name)
     return rect;
 }
 
+// What start-up takes from the skin first, in that order: a "skin.conf"
+// that is empty, or cannot be read, is named with the first one it lacks.
+void requireSkinSettings(const Config& config)
+{
+    for (const char* key : {"sk_screen_width", "sk_screen_height", "sk_font_main", "sk_font_main_size"}) {
+        if (config.getItem(key).empty())
+            throw std::runtime_error(
+                "CONFIG: skins/" + config.getItem("realSkin") + "/skin.conf does not set " + key);
+    }
+}
+
 int startSdl(App& app)
 {
     // No SDL_INIT_TIMER: the program uses no SDL timers, and SDL 1.2's timer
@@ -239,6 +250,7 @@ int startUp(App& app)
     }
 
     app.config = app.make<Config>();
+    requireSkinSettings(*app.config);
     app.pathsValid = app.config->verifyPaths();
     app.hardware = app.make<Gp2xHardware>();
     initVolumeScale(app.volumeTable, app.config->getItem("softwareVolume"));

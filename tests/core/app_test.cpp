@@ -280,20 +280,6 @@ TEST_F(AppRun, WithoutADaemonOnlyTheLocalPartsRun)
     EXPECT_NE(output.find("Exited cleanly\n"), std::string::npos);
 }
 
-TEST_F(AppRun, AMissingStateFileResumesThePausedDaemonAndFails)
-{
-    fake.reply("status", kStatusPlaying);
-    layOut(0, "");
-    useFakeClock();
-    testing::internal::CaptureStdout();
-    int result = runApp(app);
-    std::string output = testing::internal::GetCapturedStdout();
-    EXPECT_NE(result, 0);
-    EXPECT_NE(output.find("Process Exception: CONFIG: Unable to open config file: .tarvState\n"), std::string::npos)
-        << output;
-    EXPECT_EQ(controlLines(), (Lines{"pause \"1\"", "pause \"0\""}));
-}
-
 TEST_F(AppRun, AnExceptionInAFrameReleasesTheMutexAndEndsTheThread)
 {
     fake.reply("status", kStatusStopped);

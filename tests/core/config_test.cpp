@@ -258,18 +258,23 @@ TEST_F(ConfigSave, KeepsTheUsersSkinOverAResourceDirectory)
     EXPECT_EQ(readFile("tarvu.conf"), "skin=green\n");
 }
 
-TEST_F(ConfigSave, AFailedWriteLeavesTheOldFileWhole)
+TEST_F(ConfigSave, AFailedWriteLeavesTheOldFileWholeAndTheStoreAsSaved)
 {
-    load("skin=blue\nfps=15\n", "");
+    load("skin=blue\nfps=15\n", "sk_resource_dir=base\n");
     store->setItem("fps", "30");
+    store->setItem("skin", "green");
     mkdir("tarvu.conf.tmp", 0755);  // the temporary file cannot be written
-    try {
-        store->saveConfigFile();
-        FAIL() << "no exception";
-    } catch (const std::runtime_error& error) {
-        EXPECT_STREQ(error.what(), "CONFIG: Unable to open config file: tarvu.conf");
-    }
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(store->saveConfigFile());
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+        "Unable to write tarvu.conf: Is a directory; it is left as it was\n");
     EXPECT_EQ(readFile("tarvu.conf"), "skin=blue\nfps=15\n");
+    // No unsaved choice is left for a later save to write.
+    EXPECT_EQ(store->getItem("fps"), "15");
+    EXPECT_EQ(store->getItem("skin"), "base");
+    rmdir("tarvu.conf.tmp");
+    EXPECT_TRUE(store->saveConfigFile());
+    EXPECT_EQ(readFile("tarvu.conf"), "fps=15\nskin=blue\n");
 }
 
 struct LanguageCase {

@@ -52,7 +52,7 @@ TEST_F(AppRun, TheClassicSkinShowsTheStatsBar)
         testing::internal::CaptureStdout();
         ASSERT_EQ(0, startUp(run));
         runFrame(run);
-        for (int frame = 0; frame < 50 && !run.statusBlock.status; ++frame)
+        for (int frame = 0; frame < 50 && !hasPolledStatus(run); ++frame)
             SDL_Delay(20);
         runFrame(run);
         testing::internal::GetCapturedStdout();

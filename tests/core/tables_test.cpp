@@ -64,10 +64,19 @@ INSTANTIATE_TEST_SUITE_P(Table, SessionStateRead,
                                            StateCase{"mode=3\nvol=1\n", 3, 1, 0},
                                            StateCase{"", 0, 10, 0}));
 
-TEST(SessionStateFile, MissingFileThrows)
+TEST(SessionStateFile, AMissingOrUnreadableFileGivesTheFirstRunsState)
 {
     TempRunDir dir;
-    EXPECT_THROW(readSessionState(".tarvState"), std::runtime_error);
+    mkdir("folder", 0755);
+    for (const char* name : {".tarvState", "folder"}) {
+        testing::internal::CaptureStdout();
+        SessionState state = readSessionState(name);
+        const std::string output = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(state.mode, BrowserMode);
+        EXPECT_EQ(state.volumeStep, 10);
+        EXPECT_EQ(state.playing, 0);
+        EXPECT_EQ(output.find(name), 0u) << output;
+    }
 }
 
 TEST(SessionStateFile, WritesThreeLinesOverTheOldFile)

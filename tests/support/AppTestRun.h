@@ -102,11 +102,14 @@ protected:
         runFrame(app);
     }
 
-    bool hasPolledStatus()
+    bool hasPolledStatus() { return hasPolledStatus(app); }
+
+    // The status thread writes the status under the program's mutex.
+    static bool hasPolledStatus(App& run)
     {
-        SDL_mutexP(app.statusBlock.mutex);
-        bool polled = app.statusBlock.status != nullptr;
-        SDL_mutexV(app.statusBlock.mutex);
+        SDL_mutexP(run.statusBlock.mutex);
+        bool polled = run.statusBlock.status != nullptr;
+        SDL_mutexV(run.statusBlock.mutex);
         return polled;
     }
 

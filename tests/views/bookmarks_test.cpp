@@ -302,7 +302,8 @@ TEST_F(BookmarksDaemonTest, ResumesOnAnEmptyQueueAndStopsAtAnUnknownSong)
     testing::internal::CaptureStdout();
     EXPECT_EQ(BookmarksMode, commandOn("gone", BOOKMRK_SELECT));
     const std::string printed = testing::internal::GetCapturedStdout();
-    EXPECT_NE(std::string::npos, printed.find("unable to resume bookmark: ")) << printed;
+    EXPECT_NE(std::string::npos, printed.find("unable to resume bookmark " + view->dir + "gone.bkmrk: ACK "))
+        << printed;
     EXPECT_EQ(std::vector<std::string>{kLong}, queueFiles());
     EXPECT_EQ(0, poll().song);
 }
@@ -386,7 +387,8 @@ TEST_F(BookmarksFixture, WithoutADaemonListsButNeitherCreatesNorResumes)
     EXPECT_EQ(BookmarksMode, commandOn("one", BOOKMRK_SELECT));
     const std::string printed = testing::internal::GetCapturedStdout();
     EXPECT_NE(std::string::npos, printed.find("unable to create bookmark: ")) << printed;
-    EXPECT_NE(std::string::npos, printed.find("unable to resume bookmark: ")) << printed;
+    EXPECT_NE(std::string::npos, printed.find("unable to resume bookmark " + view->dir + "one.bkmrk: "))
+        << printed;
     EXPECT_EQ("untouched", keyboard->getText());
     EXPECT_EQ(FILTER_TEXT_DONE, keyboard->returnCommand);
 

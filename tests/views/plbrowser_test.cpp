@@ -13,6 +13,7 @@
 #include "core/UiMode.h"
 #include "mpdclient/MpdClient.h"
 #include "support/DaemonQueue.h"
+#include "support/FakeMpd.h"
 #include "support/ListRows.h"
 #include "support/ListViewFixture.h"
 #include "support/MpdDaemon.h"
@@ -264,6 +265,59 @@ TEST_F(PLBrowserDaemonTest, PlayPauseFollowsThePolledState)
     command(PLBROWSE_PLAY_PAUSE);
     EXPECT_EQ(PlayStatePlay, daemonState());
 }
+
+// A save the daemon refuses is printed; the proposal's number moves on when
+// the playlist was saved or the name was taken (the next proposal is then a
+// free name), and not otherwise.
+struct SaveAnswerCase {
+    const char* what;
+    const char* answer;
+    const char* printed; // "" when nothing about the save is printed
+    int nextNumber;
+};
+
+void PrintTo(const SaveAnswerCase& c, std::ostream* out)
+{
+    *out << c.what;
+}
+
+class PLBrowserSaveAnswer : public PLBrowserFixture, public ::testing::WithParamInterface<SaveAnswerCase> {
+protected:
+    void SetUp() override
+    {
+        PLBrowserFixture::SetUp();
+        build(linkOpen("127.0.0.1", fake.port(), 5.0f));
+    }
+    FakeMpd fake;
+};
+
+TEST_P(PLBrowserSaveAnswer, AdvancesTheNumberOnlyForASavedOrTakenName)
+{
+    const SaveAnswerCase& c = GetParam();
+    fake.reply("save \"playlist_4\"", c.answer);
+    view->draw(true, 0, false);
+    keyboard->setup(PLBROWSE_NAME_DONE, "playlist_4");
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(KEYBOARD_HIDDEN, command(PLBROWSE_NAME_DONE));
+    const std::string printed = testing::internal::GetCapturedStdout();
+    if (*c.printed) {
+        EXPECT_NE(std::string::npos,
+            printed.find(std::string("unable to save the playlist as playlist_4: ") + c.printed))
+            << printed;
+    } else {
+        EXPECT_EQ(std::string::npos, printed.find("unable to save")) << printed;
+    }
+    EXPECT_EQ(c.nextNumber, config->getItemAsNum("nextPlaylistNum"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, PLBrowserSaveAnswer,
+    ::testing::Values(SaveAnswerCase {"saved", "OK\n", "", 5},
+        SaveAnswerCase {"name taken", "ACK [56@0] {save} Playlist already exists\n",
+            "ACK [56@0] {save} Playlist already exists", 5},
+        SaveAnswerCase {"name refused", "ACK [2@0] {save} playlist name is invalid\n",
+            "ACK [2@0] {save} playlist name is invalid", 4},
+        SaveAnswerCase {"full disk", "ACK [52@0] {save} No space left on device\n",
+            "ACK [52@0] {save} No space left on device", 4}));
 
 // Without a daemon the view has no rows, and no command but navigation does
 // anything; the keyboard still closes.
