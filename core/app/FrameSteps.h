@@ -17,7 +17,10 @@ bool wipeKeyboardRemnants(App& app);
 void drawPanes(App& app);
 // The key bindings' hold time, 0 without key bindings.
 std::int64_t holdTime(const App& app);
-// Opens the context popup of a mode over the view.
+// Only one top layer is open: the keyboard does not open over a popup.
+bool keyboardMayOpen(const App& app);
+// Opens the context popup of a mode over the view, unless a popup or the
+// keyboard is open.
 void openContextPopup(App& app, UiMode forMode);
 // Sends "status" after main's own request: the own status of this frame.
 void refreshOwnStatus(App& app);
