@@ -433,6 +433,13 @@ void frameGlobalCommands(App& app)
 
 namespace {
 
+// The overlay's pictures are see-through: they are drawn over a screen drawn
+// whole again beneath them, never over their own last draw.
+bool overlayOnTop(const App& app)
+{
+    return app.overlay && app.overlayShown && !app.keyboardShown;
+}
+
 // Every mode change shows its view whole, whichever step of this frame or
 // the last one made it; the overlay goes where it would pass every touch
 // through.
@@ -454,6 +461,8 @@ void frameStatusFanOut(App& app)
     // Taken here: what the later steps ask for is the next frame's.
     app.frameRedraw = app.redraw;
     app.redraw = false;
+    if (app.frameRedraw && overlayOnTop(app))
+        app.overlay->erase(app.background);
     wipeKeyboardRemnants(app);
     // The polled pair and the own pair; receivers of both merge them with
     // mergeStatusPair (core/StatusPair.h).
@@ -479,6 +488,22 @@ void frameStatusFanOut(App& app)
         app.bookmarks->updateStatus(polled, polledStatus);
 }
 
+namespace {
+
+// A lower stage drew a part of the screen under the overlay: everything
+// beneath it draws again, over the background put back under its buttons.
+void drawWholeUnderOverlay(App& app)
+{
+    app.overlay->erase(app.background);
+    app.frameRedraw = true;
+    drawPanes(app);
+    drawCurrentView(app);
+    if (app.buttonList)
+        app.buttonList->draw(true, frameLengthForDraw(app), covered(app));
+}
+
+} // namespace
+
 void frameDrawOnTop(App& app)
 {
     if (app.buttonList) {
@@ -496,7 +521,9 @@ void frameDrawOnTop(App& app)
         if (app.keyboard->draw(forceOnTop))
             app.redraw = true;
         app.keyboardOnScreen = true;
-    } else if (app.overlay && app.overlayShown) {
+    } else if (overlayOnTop(app)) {
+        if (app.redrawOnTop && !app.frameRedraw)
+            drawWholeUnderOverlay(app);
         app.overlay->draw(forceOnTop);
     }
 }

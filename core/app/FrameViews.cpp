@@ -197,12 +197,23 @@ bool drawBackground(App& app)
     return true;
 }
 
+bool hasView(const App& app, const ViewRow& row)
+{
+    return row.built && row.built(app) && row.draw;
+}
+
 } // namespace
+
+bool drawCurrentView(App& app)
+{
+    const ViewRow& row = rowFor(app.mode);
+    return hasView(app, row) ? row.draw(app) : drawBackground(app);
+}
 
 void frameView(App& app)
 {
     const ViewRow& row = rowFor(app.mode);
-    if (!row.built || !row.built(app) || !row.draw) {
+    if (!hasView(app, row)) {
         if (drawBackground(app))
             app.redrawOnTop = true;
         return;
