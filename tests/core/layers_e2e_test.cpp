@@ -9,12 +9,12 @@
 #include "support/DaemonView.h"
 #include "support/MpdDaemon.h"
 #include "support/PcKeys.h"
+#include "support/PictureCompare.h"
 #include "support/RunLayout.h"
 #include "support/VirtualDisplay.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -23,32 +23,6 @@
 namespace {
 
 constexpr int kMillisAfterKey = 400;  // a few frames: the loop takes one event a frame
-
-// The number of pixels in which two pictures differ; -1 when they cannot be compared.
-long differingPixels(const std::string& first, const std::string& second)
-{
-    std::string command = "compare -metric AE '" + first + "' '" + second + "' null: 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe)
-        return -1;
-    char text[64] = {0};
-    bool read = std::fgets(text, sizeof text, pipe) != nullptr;
-    pclose(pipe);
-    return read ? std::atol(text) : -1;
-}
-
-// The same inside one area of both, given as ImageMagick's WxH+X+Y.
-long differingPixelsIn(const std::string& first, const std::string& second, const std::string& area)
-{
-    auto cropped = [&area](const std::string& picture) {
-        const std::string part = picture + "-" + area + ".png";
-        const std::string command = "convert '" + picture + "' -crop " + area + " +repage '" + part + "'";
-        return std::system(command.c_str()) == 0 ? part : std::string();
-    };
-    const std::string firstPart = cropped(first);
-    const std::string secondPart = cropped(second);
-    return firstPart.empty() || secondPart.empty() ? -1 : differingPixels(firstPart, secondPart);
-}
 
 // The program started in the playlist view (the daemon stopped, two songs
 // queued, one empty stored playlist), on a display of its own.
