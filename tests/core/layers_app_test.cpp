@@ -26,15 +26,14 @@
 namespace {
 
 const char* const kOneEmptyStoredPlaylist = "playlist: empty\nLast-Modified: 2024-01-01T00:00:00Z\nOK\n";
-const char* const kTwoQueuedSongs =
-    "file: a/one.flac\nTitle: One\nPos: 0\nId: 0\nfile: a/two.flac\nTitle: Two\nPos: 1\nId: 1\nOK\n";
+const char* const kTwoQueuedSongs
+    = "file: a/one.flac\nTitle: One\nPos: 0\nId: 0\nfile: a/two.flac\nTitle: Two\nPos: 1\nId: 1\nOK\n";
 
-std::string statusWith(const std::string& volume, const std::string& random, const std::string& repeat,
-                       const std::string& song)
+std::string statusWith(
+    const std::string& volume, const std::string& random, const std::string& repeat, const std::string& song)
 {
     return "volume: " + volume + "\nrepeat: " + repeat + "\nrandom: " + random
-        + "\nplaylist: 2\nplaylistlength: 2\nsong: " + song + "\nsongid: " + song
-        + "\nstate: stop\nOK\n";
+        + "\nplaylist: 2\nplaylistlength: 2\nsong: " + song + "\nsongid: " + song + "\nstate: stop\nOK\n";
 }
 
 using Lines = std::vector<std::string>;
@@ -56,7 +55,8 @@ Pixels pixelsOf(SDL_Surface* surface, SDL_Rect area)
 
 Pixels wholeScreen(App& app)
 {
-    return pixelsOf(app.screen, SDL_Rect{0, 0, static_cast<Uint16>(app.screen->w), static_cast<Uint16>(app.screen->h)});
+    return pixelsOf(
+        app.screen, SDL_Rect {0, 0, static_cast<Uint16>(app.screen->w), static_cast<Uint16>(app.screen->h)});
 }
 
 class Layers : public AppRun {
@@ -122,7 +122,7 @@ protected:
     void openKeyboardForPlaylistName()
     {
         runFrame(app, SHOW_PLAYLISTS);
-        storedPlaylistsCursor(0);  // "save the playlist as"
+        storedPlaylistsCursor(0); // "save the playlist as"
         runFrame(app, PLBROWSE_SELECT);
         ASSERT_TRUE(app.keyboardShown);
         runFrame(app);
@@ -148,8 +148,8 @@ protected:
     // song; each change is polled and drawn before the next.
     void changesFromAnotherClient()
     {
-        const char* const steps[][4] = {
-            {"30", "0", "0", "0"}, {"31", "1", "0", "0"}, {"32", "1", "1", "0"}, {"33", "1", "1", "1"}};
+        const char* const steps[][4]
+            = {{"30", "0", "0", "0"}, {"31", "1", "0", "0"}, {"32", "1", "1", "0"}, {"33", "1", "1", "1"}};
         for (const auto& step : steps) {
             fake.reply("status", statusWith(step[0], step[1], step[2], step[3]));
             waitForPolledVolume(std::stoi(step[0]));
@@ -167,7 +167,10 @@ struct ModeChange {
     UiMode newMode;
 };
 
-void PrintTo(const ModeChange& change, std::ostream* out) { *out << change.path; }
+void PrintTo(const ModeChange& change, std::ostream* out)
+{
+    *out << change.path;
+}
 
 class ModeChanges : public Layers, public ::testing::WithParamInterface<ModeChange> {
 public:
@@ -180,80 +183,83 @@ public:
 
 TEST_P(ModeChanges, TheScreenAfterTheChangeIsTheNewModesForcedRedraw)
 {
-    start(PlaylistMode);  // the playlist was drawn once
+    start(PlaylistMode); // the playlist was drawn once
     GetParam().change(*this);
-    runFrame(app);  // at the latest the next frame
+    runFrame(app); // at the latest the next frame
     EXPECT_EQ(GetParam().newMode, app.mode);
     const Pixels shown = wholeScreen(app);
     EXPECT_TRUE(shown == forcedRedraw()) << GetParam().path;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Paths, ModeChanges,
-    ::testing::Values(
-        ModeChange{"append of an empty stored playlist",
-                   [](ModeChanges& t) {
-                       t.visit(PLBrowserMode);
-                       t.storedPlaylistsCursor(4);
-                       runFrame(t.theApp(), PLBROWSE_APPEND);
-                   },
-                   PlaylistMode},
-        ModeChange{"add all songs to an unchanged queue",
-                   [](ModeChanges& t) {
-                       t.visit(PLBrowserMode);
-                       t.storedPlaylistsCursor(3);
-                       runFrame(t.theApp(), PLBROWSE_SELECT);
-                   },
-                   PlaylistMode},
-        ModeChange{"global TOGGLE_MODE", [](ModeChanges& t) { runFrame(t.theApp(), TOGGLE_MODE); }, FullPlayingMode},
-        ModeChange{"global SHOW_LIBRARY", [](ModeChanges& t) { runFrame(t.theApp(), SHOW_LIBRARY); }, BrowserMode},
-        ModeChange{"the context popup's main-menu row",
-                   [](ModeChanges& t) {
-                       openContextPopup(t.theApp(), PlaylistMode);
-                       t.choosePopupRow(SHOW_MENU);
-                   },
-                   MenuMode},
-        ModeChange{"the stored playlists' popup row append",
-                   [](ModeChanges& t) {
-                       t.visit(PLBrowserMode);
-                       t.storedPlaylistsCursor(4);
-                       openContextPopup(t.theApp(), PLBrowserMode);
-                       t.choosePopupRow(PLBROWSE_APPEND);
-                   },
-                   PlaylistMode},
-        ModeChange{"the overlay's menu button",
-                   [](ModeChanges& t) {
-                       runFrame(t.theApp(), SHOW_CONTROLS);
-                       t.tap(30, 200);
-                   },
-                   MenuMode},
-        ModeChange{"the settings view's Save",
-                   [](ModeChanges& t) {
-                       t.visit(PlayerSettingsMode);
-                       t.theApp().playerSettings->cursor = 10;
-                       runFrame(t.theApp(), MENU_SELECT);
-                   },
-                   MenuMode},
-        ModeChange{"the settings view's Cancel",
-                   [](ModeChanges& t) {
-                       t.visit(PlayerSettingsMode);
-                       t.theApp().playerSettings->cursor = 11;
-                       runFrame(t.theApp(), MENU_SELECT);
-                   },
-                   MenuMode}));
+INSTANTIATE_TEST_SUITE_P(Paths, ModeChanges,
+    ::testing::Values(ModeChange {"append of an empty stored playlist",
+                          [](ModeChanges& t) {
+                              t.visit(PLBrowserMode);
+                              t.storedPlaylistsCursor(4);
+                              runFrame(t.theApp(), PLBROWSE_APPEND);
+                          },
+                          PlaylistMode},
+        ModeChange {"add all songs to an unchanged queue",
+            [](ModeChanges& t) {
+                t.visit(PLBrowserMode);
+                t.storedPlaylistsCursor(3);
+                runFrame(t.theApp(), PLBROWSE_SELECT);
+            },
+            PlaylistMode},
+        ModeChange {
+            "global TOGGLE_MODE", [](ModeChanges& t) { runFrame(t.theApp(), TOGGLE_MODE); }, FullPlayingMode},
+        ModeChange {
+            "global SHOW_LIBRARY", [](ModeChanges& t) { runFrame(t.theApp(), SHOW_LIBRARY); }, BrowserMode},
+        ModeChange {"the context popup's main-menu row",
+            [](ModeChanges& t) {
+                openContextPopup(t.theApp(), PlaylistMode);
+                t.choosePopupRow(SHOW_MENU);
+            },
+            MenuMode},
+        ModeChange {"the stored playlists' popup row append",
+            [](ModeChanges& t) {
+                t.visit(PLBrowserMode);
+                t.storedPlaylistsCursor(4);
+                openContextPopup(t.theApp(), PLBrowserMode);
+                t.choosePopupRow(PLBROWSE_APPEND);
+            },
+            PlaylistMode},
+        ModeChange {"the overlay's menu button",
+            [](ModeChanges& t) {
+                runFrame(t.theApp(), SHOW_CONTROLS);
+                t.tap(30, 200);
+            },
+            MenuMode},
+        ModeChange {"the settings view's Save",
+            [](ModeChanges& t) {
+                t.visit(PlayerSettingsMode);
+                t.theApp().playerSettings->cursor = 10;
+                runFrame(t.theApp(), MENU_SELECT);
+            },
+            MenuMode},
+        ModeChange {"the settings view's Cancel",
+            [](ModeChanges& t) {
+                t.visit(PlayerSettingsMode);
+                t.theApp().playerSettings->cursor = 11;
+                runFrame(t.theApp(), MENU_SELECT);
+            },
+            MenuMode}));
 
 // --- the overlay only where it works ---
 
 struct OverlayPath {
     const char* path;
-    CommandCode toStart;  // the command that leads to the mode the overlay is shown in
+    CommandCode toStart; // the command that leads to the mode the overlay is shown in
     std::function<void(App&)> change;
     UiMode newMode;
 };
 
-void PrintTo(const OverlayPath& path, std::ostream* out) { *out << path.path; }
+void PrintTo(const OverlayPath& path, std::ostream* out)
+{
+    *out << path.path;
+}
 
-class OverlayPaths : public Layers, public ::testing::WithParamInterface<OverlayPath> {};
+class OverlayPaths : public Layers, public ::testing::WithParamInterface<OverlayPath> { };
 
 void chooseSettingsRow(App& app, int row)
 {
@@ -281,15 +287,14 @@ TEST_P(OverlayPaths, EnteringAModeThatPassesEveryTouchHidesTheOverlay)
     EXPECT_FALSE(app.overlayShown) << GetParam().path;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Paths, OverlayPaths,
-    ::testing::Values(
-        OverlayPath{"SHOW_NOW_PLAYING", SHOW_PLAYLIST, [](App& app) { runFrame(app, SHOW_NOW_PLAYING); },
-                    FullPlayingMode},
-        OverlayPath{"TOGGLE_MODE", SHOW_PLAYLIST, [](App& app) { runFrame(app, TOGGLE_MODE); }, FullPlayingMode},
-        OverlayPath{"SHOW_MENU", SHOW_LIBRARY, [](App& app) { runFrame(app, SHOW_MENU); }, MenuMode},
-        OverlayPath{"Save", SHOW_OPTIONS, [](App& app) { chooseSettingsRow(app, 10); }, MenuMode},
-        OverlayPath{"Cancel", SHOW_OPTIONS, [](App& app) { chooseSettingsRow(app, 11); }, MenuMode}));
+INSTANTIATE_TEST_SUITE_P(Paths, OverlayPaths,
+    ::testing::Values(OverlayPath {"SHOW_NOW_PLAYING", SHOW_PLAYLIST,
+                          [](App& app) { runFrame(app, SHOW_NOW_PLAYING); }, FullPlayingMode},
+        OverlayPath {
+            "TOGGLE_MODE", SHOW_PLAYLIST, [](App& app) { runFrame(app, TOGGLE_MODE); }, FullPlayingMode},
+        OverlayPath {"SHOW_MENU", SHOW_LIBRARY, [](App& app) { runFrame(app, SHOW_MENU); }, MenuMode},
+        OverlayPath {"Save", SHOW_OPTIONS, [](App& app) { chooseSettingsRow(app, 10); }, MenuMode},
+        OverlayPath {"Cancel", SHOW_OPTIONS, [](App& app) { chooseSettingsRow(app, 11); }, MenuMode}));
 
 TEST_F(Layers, TheSettingsViewKeepsTheOverlay)
 {
@@ -307,7 +312,7 @@ TEST_F(Layers, OpeningAPopupHidesTheOverlay)
     const std::function<void()> opens[] = {
         [this] { runFrame(app, MENU_HELP); },
         [this] {
-            app.touchPoint[0] = 160;  // a playlist row between the overlay's buttons
+            app.touchPoint[0] = 160; // a playlist row between the overlay's buttons
             app.touchPoint[1] = 60;
             runFrame(app, TOUCH_HOLD);
         },
@@ -345,8 +350,8 @@ TEST_F(Layers, TheOverlayStaysWholeOverChangesFromAnotherClient)
     runFrame(app, SHOW_CONTROLS);
     runFrame(app);
     const Overlay& overlay = *app.overlay;
-    const SDL_Rect buttons[] = {overlay.prevRect, overlay.nextRect, overlay.rwRect,   overlay.ffRect,
-                                overlay.playRect, overlay.stopRect, overlay.menuRect, overlay.exitRect};
+    const SDL_Rect buttons[] = {overlay.prevRect, overlay.nextRect, overlay.rwRect, overlay.ffRect,
+        overlay.playRect, overlay.stopRect, overlay.menuRect, overlay.exitRect};
     changesFromAnotherClient();
     // Its pictures are see-through: whole is what a redraw of the whole
     // screen gives, neither a control painted over them nor drawn twice.
@@ -383,11 +388,9 @@ TEST_F(Layers, TheKeyboardKeepsWhatWouldChangeTheScreenUnderIt)
     start(PlaylistMode);
     openKeyboardForPlaylistName();
     const SDL_Rect key = app.keyboard->keyRects.at(Keyboard::keyIndex(2, 3));
-    const CommandCode blocked[] = {TOGGLE_MODE,     TOGGLE_VIEW,      SHOW_OPTIONS,    SHOW_NOW_PLAYING,
-                                   SHOW_LIBRARY,    SHOW_PLAYLIST,    SHOW_PLAYLISTS,  SHOW_BOOKMARKS,
-                                   SHOW_SETTINGS_PAGE, SHOW_CONTROLS, MENU_HELP,       SHOW_CONTEXT_POPUP,
-                                   TOUCH_HOLD,      TOUCH_DRAG_UP,    TOUCH_DRAG_DOWN, TOUCH_DRAG_RIGHT,
-                                   TOUCH_DRAG_LEFT};
+    const CommandCode blocked[] = {TOGGLE_MODE, TOGGLE_VIEW, SHOW_OPTIONS, SHOW_NOW_PLAYING, SHOW_LIBRARY,
+        SHOW_PLAYLIST, SHOW_PLAYLISTS, SHOW_BOOKMARKS, SHOW_SETTINGS_PAGE, SHOW_CONTROLS, MENU_HELP,
+        SHOW_CONTEXT_POPUP, TOUCH_HOLD, TOUCH_DRAG_UP, TOUCH_DRAG_DOWN, TOUCH_DRAG_RIGHT, TOUCH_DRAG_LEFT};
     for (CommandCode command : blocked) {
         app.touchPoint[0] = key.x + key.w / 2;
         app.touchPoint[1] = key.y + key.h / 2;
@@ -398,13 +401,13 @@ TEST_F(Layers, TheKeyboardKeepsWhatWouldChangeTheScreenUnderIt)
         EXPECT_EQ(PLBROWSE_NAME_DONE, app.keyboard->returnCommand) << "command " << command;
         EXPECT_FALSE(app.popupActive) << "command " << command;
         EXPECT_FALSE(app.overlayShown) << "command " << command;
-        EXPECT_EQ(Lines{}, controlLines()) << "command " << command;
+        EXPECT_EQ(Lines {}, controlLines()) << "command " << command;
     }
 
-    EXPECT_EQ(Lines{"setvol \"55\""}, frameWith(VOL_UP));  // the volume keys still work
+    EXPECT_EQ(Lines {"setvol \"55\""}, frameWith(VOL_UP)); // the volume keys still work
     const std::string name = app.keyboard->getText();
     fake.clearRequests();
-    runFrame(app, SHOW_MENU);  // confirms
+    runFrame(app, SHOW_MENU); // confirms
     EXPECT_FALSE(app.keyboardShown);
     const std::vector<std::string> requests = fake.requests();
     EXPECT_NE(requests.end(), std::find(requests.begin(), requests.end(), "save \"" + name + "\""));
@@ -421,7 +424,7 @@ TEST_F(Layers, OnePopupAtATime)
     openContextPopup(app, PlaylistMode);
     EXPECT_EQ(help, app.popup->title);
 
-    app.popup->cursor = 0;  // the head row
+    app.popup->cursor = 0; // the head row
     runFrame(app, MENU_SELECT);
     EXPECT_TRUE(app.popupActive);
     EXPECT_NE(std::string::npos, app.popup->items.at(0).first.find(app.config->getItem("LANG_BINDINGS")));
@@ -432,4 +435,4 @@ TEST_F(Layers, OnePopupAtATime)
     EXPECT_FALSE(app.popupActive);
 }
 
-}  // namespace
+} // namespace

@@ -22,7 +22,7 @@
 
 namespace {
 
-constexpr int kMillisAfterKey = 400;  // a few frames: the loop takes one event a frame
+constexpr int kMillisAfterKey = 400; // a few frames: the loop takes one event a frame
 
 // The program started in the playlist view (the daemon stopped, two songs
 // queued, one empty stored playlist), on a display of its own.
@@ -87,7 +87,8 @@ protected:
     {
         sleepMs(600);
         const std::string file = run.path + "/" + name + ".png";
-        const std::string command = "DISPLAY=" + display->name + " import -window " + window + " '" + file + "'";
+        const std::string command
+            = "DISPLAY=" + display->name + " import -window " + window + " '" + file + "'";
         EXPECT_EQ(std::system(command.c_str()), 0) << command;
         return file;
     }
@@ -102,7 +103,7 @@ protected:
 
     TempRunDir run;
     MpdDaemon daemon;
-    DaemonView view{daemon.port()};
+    DaemonView view {daemon.port()};
     std::vector<PcBinding> bindings;
     std::unique_ptr<VirtualDisplay> display;
     std::unique_ptr<ChildProcess> program;
@@ -111,7 +112,8 @@ protected:
 
 // The stored playlists' rows: save, new, random, add all songs, then the
 // stored playlists by name.
-const std::vector<std::string> kToTheStoredPlaylists = {"SHOW_MENU", "RIGHT", "RIGHT", "RIGHT", "MENU_SELECT"};
+const std::vector<std::string> kToTheStoredPlaylists
+    = {"SHOW_MENU", "RIGHT", "RIGHT", "RIGHT", "MENU_SELECT"};
 
 TEST_F(LayersEndToEnd, AppendingAnEmptyStoredPlaylistShowsThePlaylist)
 {
@@ -134,7 +136,7 @@ TEST_F(LayersEndToEnd, TheOverlayStaysWholeWhileAnotherClientChangesTheDaemon)
     shoot("overlay");
     otherClientChangesVolumeAndRandom();
     const std::string changed = shoot("overlay-after-changes");
-    press({"SHOW_CONTROLS", "SHOW_CONTROLS"});  // hidden and shown again: drawn over a whole screen
+    press({"SHOW_CONTROLS", "SHOW_CONTROLS"}); // hidden and shown again: drawn over a whole screen
     const std::string again = shoot("overlay-drawn-again");
     // Its buttons are see-through: whole is as drawn over a whole screen.
     // The left column's top button stands over the now-playing pane, whose
@@ -146,11 +148,11 @@ TEST_F(LayersEndToEnd, TheOverlayStaysWholeWhileAnotherClientChangesTheDaemon)
 TEST_F(LayersEndToEnd, TheKeyboardStaysWholeWhileAnotherClientChangesTheDaemon)
 {
     press(kToTheStoredPlaylists);
-    press({"PLBROWSE_SELECT"});  // the save row opens the keyboard for the name
+    press({"PLBROWSE_SELECT"}); // the save row opens the keyboard for the name
     shoot("keyboard");
     otherClientChangesVolumeAndRandom();
     const std::string changed = shoot("keyboard-after-changes");
-    press({"MENU_CANCEL", "PLBROWSE_SELECT"});  // closed and opened again over a whole screen
+    press({"MENU_CANCEL", "PLBROWSE_SELECT"}); // closed and opened again over a whole screen
     EXPECT_EQ(0, differingPixels(changed, shoot("keyboard-drawn-again"))) << output();
 }
 
