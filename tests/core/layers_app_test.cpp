@@ -245,6 +245,15 @@ INSTANTIATE_TEST_SUITE_P(Paths, ModeChanges,
             },
             MenuMode}));
 
+// The gaps between the panes show the background from the start, as after
+// any redraw.
+TEST_F(Layers, TheFirstScreenIsTheForcedRedraw)
+{
+    start(PlaylistMode);
+    const Pixels shown = wholeScreen(app);
+    EXPECT_TRUE(shown == forcedRedraw());
+}
+
 // --- the overlay only where it works ---
 
 struct OverlayPath {
@@ -323,6 +332,8 @@ TEST_F(Layers, OpeningAPopupHidesTheOverlay)
         ASSERT_TRUE(app.overlayShown);
         open();
         EXPECT_TRUE(app.popupActive) << "path " << path;
+        EXPECT_FALSE(app.overlayShown) << "path " << path;
+        runFrame(app, SHOW_CONTROLS); // nor does it show over the popup
         EXPECT_FALSE(app.overlayShown) << "path " << path;
         ++path;
         runFrame(app, MENU_CANCEL);
