@@ -94,14 +94,20 @@ void ButtonList::updateStatus(
             button->updateStatus(changed, status, localChanged, localStatus);
 }
 
-void ButtonList::draw(bool force, int frameTime, bool covered)
+bool ButtonList::draw(bool force, int frameTime, bool covered)
 {
+    bool drew = false;
     Button* const buttons[] = {vol, rndrpt, rnd, rpt};
-    for (Button* button : buttons)
-        if (button)
-            button->draw(screen, bg, force);
+    for (Button* button : buttons) {
+        if (!button)
+            continue;
+        // Each draws exactly when forced or dirty.
+        drew = drew || force || button->dirty;
+        button->draw(screen, bg, force);
+    }
     if (seek)
         seek->drawWithTime(screen, bg, force, frameTime, covered);
+    return drew;
 }
 
 int ButtonList::elapsedSeconds() const

@@ -32,8 +32,10 @@ public:
     int processCommand(int command, int xy[2]);
     void updateStatus(int changed, const MpdStatus* status, int localChanged, const MpdStatus* localStatus);
     // frameTime: the previous frame's length in microseconds; covered: the
-    // keyboard or the overlay is shown.
-    void draw(bool force, int frameTime, bool covered);
+    // keyboard or the overlay is shown. True when an indicator drew, so that
+    // what stands on top is drawn again (under a cover the seek bar draws
+    // only when forced).
+    bool draw(bool force, int frameTime, bool covered);
 
     // The playing song's elapsed seconds, 0 without a seek bar.
     int elapsedSeconds() const;

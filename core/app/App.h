@@ -128,6 +128,7 @@ struct App {
     UiMode mode = BrowserMode;
     int volumeStep = 10;
     CommandCode command = -1;  // the first frame carries -1
+    UiMode drawnMode = -1;     // the mode at the last frame's redraw step: another one is drawn whole
     bool redraw = true;        // force a full redraw in the next frame
     bool frameRedraw = false;  // this frame's redraw flag
     bool redrawOnTop = false;  // a pane or the view drew this frame: the keyboard or overlay draws again on top

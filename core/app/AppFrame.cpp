@@ -74,6 +74,52 @@ void readTouchPoint(App& app)
     app.touchPoint[1] = y;
 }
 
+// --- the commands that only select a screen ---
+
+struct ModeCommand {
+    CommandCode command;
+    UiMode mode;
+    const char* line;  // printed first, when not null
+};
+
+const ModeCommand modeCommands[] = {
+    {SHOW_MENU, MenuMode, nullptr},
+    {SHOW_OPTIONS, PlayerSettingsMode, nullptr},
+    {SHOW_NOW_PLAYING, FullPlayingMode, nullptr},
+    {SHOW_LIBRARY, BrowserMode, nullptr},
+    {SHOW_PLAYLIST, PlaylistMode, nullptr},
+    {SHOW_PLAYLISTS, PLBrowserMode, nullptr},
+    {SHOW_BOOKMARKS, BookmarksMode, nullptr},
+    {SHOW_SETTINGS_PAGE, MenuMode, "command menu stetet"},
+};
+
+bool selectsMode(CommandCode command)
+{
+    return std::any_of(std::begin(modeCommands), std::end(modeCommands),
+                       [command](const ModeCommand& entry) { return entry.command == command; });
+}
+
+// What the keyboard does not take itself but would change what lies under it,
+// or open something over it: the typed text must reach the view that asked.
+bool keyboardBlocks(CommandCode command)
+{
+    switch (command) {
+    case TOGGLE_MODE:
+    case TOGGLE_VIEW:
+    case SHOW_CONTROLS:
+    case MENU_HELP:
+    case SHOW_CONTEXT_POPUP:
+    case TOUCH_HOLD:
+    case TOUCH_DRAG_UP:
+    case TOUCH_DRAG_DOWN:
+    case TOUCH_DRAG_RIGHT:
+    case TOUCH_DRAG_LEFT:
+        return true;
+    default:
+        return selectsMode(command);
+    }
+}
+
 // --- the chain: each step may replace the command ---
 
 void chainKeyboard(App& app)
@@ -81,6 +127,8 @@ void chainKeyboard(App& app)
     if (!app.keyboard || !app.keyboardShown)
         return;
     CommandCode result = app.keyboard->processCommand(app.command, app.touchPoint);
+    if (result == app.command && keyboardBlocks(result))
+        result = NO_COMMAND;
     if (result == BOOKMARK_NAME_DONE || result == SETTING_TEXT_DONE || result == KEYBOARD_HIDDEN) {
         app.keyboardShown = false;
         app.redraw = true;
@@ -106,6 +154,27 @@ void hideOverlay(App& app)
 {
     app.overlayShown = false;
     app.overlay->erase(app.background);
+    app.redraw = true;
+}
+
+// The full-screen player and the menu pass every touch through the overlay.
+bool overlayWorksIn(UiMode mode)
+{
+    return mode != FullPlayingMode && mode != MenuMode;
+}
+
+// Only one top layer is open: a popup opens over neither another popup nor
+// the keyboard, and hides the overlay.
+bool popupMayOpen(const App& app)
+{
+    return app.popup && !app.popupActive && !app.keyboardShown;
+}
+
+void popupOpened(App& app, int shown)
+{
+    app.popupActive = shown != 0;
+    if (app.popupActive && app.overlayShown)
+        hideOverlay(app);
 }
 
 // Always asked: while hidden it still turns a tap on its click areas into
@@ -174,6 +243,20 @@ void showMode(App& app, UiMode mode)
     app.redraw = true;
 }
 
+// True when the command selected a screen.
+bool selectMode(App& app)
+{
+    for (const ModeCommand& entry : modeCommands) {
+        if (entry.command != app.command)
+            continue;
+        if (entry.line)
+            printLine(entry.line);
+        showMode(app, entry.mode);
+        return true;
+    }
+    return false;
+}
+
 } // namespace
 
 bool covered(const App& app)
@@ -208,10 +291,15 @@ std::int64_t holdTime(const App& app)
     return app.keyBindings ? app.keyBindings->holdTime() : 0;
 }
 
+bool keyboardMayOpen(const App& app)
+{
+    return !app.popupActive;
+}
+
 void openContextPopup(App& app, UiMode forMode)
 {
-    if (app.popup)
-        app.popupActive = app.popup->showContextPopup(app.screen, app.config, forMode) != 0;
+    if (popupMayOpen(app))
+        popupOpened(app, app.popup->showContextPopup(app.screen, app.config, forMode));
 }
 
 bool frameInput(App& app)
@@ -270,42 +358,6 @@ void frameChain(App& app)
     chainButtonList(app);
 }
 
-namespace {
-
-// The commands that only select a screen.
-struct ModeCommand {
-    CommandCode command;
-    UiMode mode;
-    const char* line;  // printed first, when not null
-};
-
-const ModeCommand modeCommands[] = {
-    {SHOW_MENU, MenuMode, nullptr},
-    {SHOW_OPTIONS, PlayerSettingsMode, nullptr},
-    {SHOW_NOW_PLAYING, FullPlayingMode, nullptr},
-    {SHOW_LIBRARY, BrowserMode, nullptr},
-    {SHOW_PLAYLIST, PlaylistMode, nullptr},
-    {SHOW_PLAYLISTS, PLBrowserMode, nullptr},
-    {SHOW_BOOKMARKS, BookmarksMode, nullptr},
-    {SHOW_SETTINGS_PAGE, MenuMode, "command menu stetet"},
-};
-
-// True when the command selected a screen.
-bool selectMode(App& app)
-{
-    for (const ModeCommand& entry : modeCommands) {
-        if (entry.command != app.command)
-            continue;
-        if (entry.line)
-            printLine(entry.line);
-        showMode(app, entry.mode);
-        return true;
-    }
-    return false;
-}
-
-} // namespace
-
 void frameGlobalCommands(App& app)
 {
     if (selectMode(app))
@@ -360,8 +412,8 @@ void frameGlobalCommands(App& app)
         break;
     case SHOW_CONTROLS:
         // Without an overlay to draw, a shown flag would only keep the
-        // views covered.
-        if (app.overlay) {
+        // views covered; over a popup it would be a second top layer.
+        if (app.overlay && overlayWorksIn(app.mode) && !app.popupActive) {
             if (app.overlayShown)
                 hideOverlay(app);
             else
@@ -370,17 +422,47 @@ void frameGlobalCommands(App& app)
         }
         break;
     case MENU_HELP:
-        if (app.popup)
-            app.popupActive = app.popup->showBindingsPopup(app.screen, app.config, app.mode) != 0;
+        // The help's head row closed it in the chain to reopen it here.
+        if (popupMayOpen(app))
+            popupOpened(app, app.popup->showBindingsPopup(app.screen, app.config, app.mode));
         break;
     default:
         break;
     }
 }
 
+namespace {
+
+// The overlay's pictures are see-through: they are drawn over a screen drawn
+// whole again beneath them, never over their own last draw.
+bool overlayOnTop(const App& app)
+{
+    return app.overlay && app.overlayShown && !app.keyboardShown;
+}
+
+// Every mode change shows its view whole, whichever step of this frame or
+// the last one made it; the overlay goes where it would pass every touch
+// through.
+void noticeModeChange(App& app)
+{
+    if (app.mode == app.drawnMode)
+        return;
+    app.drawnMode = app.mode;
+    app.redraw = true;
+    if (app.overlayShown && !overlayWorksIn(app.mode))
+        hideOverlay(app);
+}
+
+} // namespace
+
 void frameStatusFanOut(App& app)
 {
+    noticeModeChange(app);
+    // Taken here: what the later steps ask for is the next frame's.
     app.frameRedraw = app.redraw;
+    app.redraw = false;
+    if (app.frameRedraw && overlayOnTop(app))
+        app.overlay->erase(app.background);
     wipeKeyboardRemnants(app);
     // The polled pair and the own pair; receivers of both merge them with
     // mergeStatusPair (core/StatusPair.h).
@@ -406,24 +488,43 @@ void frameStatusFanOut(App& app)
         app.bookmarks->updateStatus(polled, polledStatus);
 }
 
+namespace {
+
+// A lower stage drew a part of the screen under the overlay: everything
+// beneath it draws again, over the background put back under its buttons.
+void drawWholeUnderOverlay(App& app)
+{
+    app.overlay->erase(app.background);
+    app.frameRedraw = true;
+    drawPanes(app);
+    drawCurrentView(app);
+    if (app.buttonList)
+        app.buttonList->draw(true, frameLengthForDraw(app), covered(app));
+}
+
+} // namespace
+
 void frameDrawOnTop(App& app)
 {
     if (app.buttonList) {
         app.buttonList->updateStatus(app.statusBlock.changed, app.statusBlock.status, app.ownChanged,
                                      app.ownStatus);
-        app.buttonList->draw(app.frameRedraw, frameLengthForDraw(app), covered(app));
+        if (app.buttonList->draw(app.frameRedraw, frameLengthForDraw(app), covered(app)))
+            app.redrawOnTop = true;
     }
+    // The one open top layer, over whatever a lower stage drew in this frame.
     if (app.popup && app.popupActive)
         app.popup->draw();
-    // What a pane drew in this frame must be covered again.
     const bool forceOnTop = app.frameRedraw || app.redrawOnTop;
     if (app.keyboard && app.keyboardShown) {
-        app.redraw = app.keyboard->draw(forceOnTop);
+        // The key echo fades over the next frames.
+        if (app.keyboard->draw(forceOnTop))
+            app.redraw = true;
         app.keyboardOnScreen = true;
-    } else {
-        if (app.overlay && app.overlayShown)
-            app.overlay->draw(forceOnTop);
-        app.redraw = false;
+    } else if (overlayOnTop(app)) {
+        if (app.redrawOnTop && !app.frameRedraw)
+            drawWholeUnderOverlay(app);
+        app.overlay->draw(forceOnTop);
     }
 }
 

@@ -150,6 +150,9 @@ void loadBackground(App& app)
     SDL_FreeSurface(picture);
     if (!app.background)
         throw std::runtime_error(std::string("Unable to convert the skin background: ") + SDL_GetError());
+    // The views and panes draw only their own areas: the gaps between them
+    // show the background from the start, as after a cover went away.
+    SDL_BlitSurface(app.background, nullptr, app.screen, nullptr);
 }
 
 // The objects of the start-up order; each new object adds its line here, at its place.

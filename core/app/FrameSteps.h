@@ -15,9 +15,15 @@ bool covered(const App& app);
 bool wipeKeyboardRemnants(App& app);
 // The now-playing pane and, when the skin shows it, the stats bar.
 void drawPanes(App& app);
+// The current mode's view with the frame's flags (the background for a mode
+// without a view). True when it drew.
+bool drawCurrentView(App& app);
 // The key bindings' hold time, 0 without key bindings.
 std::int64_t holdTime(const App& app);
-// Opens the context popup of a mode over the view.
+// Only one top layer is open: the keyboard does not open over a popup.
+bool keyboardMayOpen(const App& app);
+// Opens the context popup of a mode over the view, unless a popup or the
+// keyboard is open.
 void openContextPopup(App& app, UiMode forMode);
 // Sends "status" after main's own request: the own status of this frame.
 void refreshOwnStatus(App& app);

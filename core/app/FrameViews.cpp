@@ -56,8 +56,10 @@ bool listViewResult(App& app, int result)
 {
     switch (result) {
     case KEYBOARD_SHOWN:
-        app.keyboardShown = true;
-        app.frameRedraw = true;
+        if (keyboardMayOpen(app)) {
+            app.keyboardShown = true;
+            app.frameRedraw = true;
+        }
         break;
     case KEYBOARD_HIDDEN:
         app.keyboardShown = false;
@@ -135,6 +137,8 @@ bool settingsResult(App& app, int result)
     const int frameLength = frameLengthForDraw(app);
     switch (result) {
     case KEYBOARD_SHOWN:
+        if (!keyboardMayOpen(app))
+            return false;
         app.playerSettings->draw(true, frameLength, true);
         app.keyboardShown = true;
         break;
@@ -193,12 +197,23 @@ bool drawBackground(App& app)
     return true;
 }
 
+bool hasView(const App& app, const ViewRow& row)
+{
+    return row.built && row.built(app) && row.draw;
+}
+
 } // namespace
+
+bool drawCurrentView(App& app)
+{
+    const ViewRow& row = rowFor(app.mode);
+    return hasView(app, row) ? row.draw(app) : drawBackground(app);
+}
 
 void frameView(App& app)
 {
     const ViewRow& row = rowFor(app.mode);
-    if (!row.built || !row.built(app) || !row.draw) {
+    if (!hasView(app, row)) {
         if (drawBackground(app))
             app.redrawOnTop = true;
         return;

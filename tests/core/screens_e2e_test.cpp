@@ -11,12 +11,12 @@
 #include "support/DaemonView.h"
 #include "support/MpdDaemon.h"
 #include "support/PcKeys.h"
+#include "support/PictureCompare.h"
 #include "support/RunLayout.h"
 #include "support/VirtualDisplay.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <iterator>
 #include <map>
@@ -27,19 +27,6 @@
 namespace {
 
 constexpr int kMillisAfterKey = 400;  // a few frames: the loop takes one event a frame
-
-// The number of pixels in which two pictures differ; -1 when they cannot be compared.
-long differingPixels(const std::string& first, const std::string& second)
-{
-    std::string command = "compare -metric AE '" + first + "' '" + second + "' null: 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe)
-        return -1;
-    char text[64] = {0};
-    bool read = std::fgets(text, sizeof text, pipe) != nullptr;
-    pclose(pipe);
-    return read ? std::atol(text) : -1;
-}
 
 class ScreenWalk {
 public:

@@ -143,6 +143,7 @@ TEST_F(FrameChain, TheKeyboardDrawsOnTopAndKeepsForcingWhileItEchoes)
     app.frameRedraw = true;
     int forcedFrames = 0;
     do {
+        app.redraw = false;  // each frame's fan-out takes it
         frameDrawOnTop(app);
         app.frameRedraw = app.redraw;
         ++forcedFrames;
@@ -150,7 +151,7 @@ TEST_F(FrameChain, TheKeyboardDrawsOnTopAndKeepsForcingWhileItEchoes)
     EXPECT_EQ(11, forcedFrames);  // ten echoes, then one draw without
 
     app.keyboardShown = false;
-    app.redraw = true;
+    app.redraw = false;
     frameDrawOnTop(app);
     EXPECT_FALSE(app.redraw);
 }
