@@ -11,13 +11,12 @@
 #include "support/DaemonView.h"
 #include "support/MpdDaemon.h"
 #include "support/PcKeys.h"
+#include "support/ProgramWindow.h"
 #include "support/RunLayout.h"
 #include "support/VirtualDisplay.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <iterator>
 #include <map>
 #include <string>
@@ -27,19 +26,6 @@
 namespace {
 
 constexpr int kMillisAfterKey = 400;  // a few frames: the loop takes one event a frame
-
-// The number of pixels in which two pictures differ; -1 when they cannot be compared.
-long differingPixels(const std::string& first, const std::string& second)
-{
-    std::string command = "compare -metric AE '" + first + "' '" + second + "' null: 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe)
-        return -1;
-    char text[64] = {0};
-    bool read = std::fgets(text, sizeof text, pipe) != nullptr;
-    pclose(pipe);
-    return read ? std::atol(text) : -1;
-}
 
 class ScreenWalk {
 public:
@@ -70,8 +56,7 @@ public:
     {
         sleepMs(600);
         std::string file = dir + "/" + name + ".png";
-        std::string command = "DISPLAY=" + display.name + " import -window " + window + " '" + file + "'";
-        EXPECT_EQ(std::system(command.c_str()), 0) << command;
+        EXPECT_TRUE(shootWindow(display, window, file)) << file;
         return file;
     }
 
@@ -81,21 +66,6 @@ private:
     std::vector<PcBinding> bindings;
     std::string window;
 };
-
-std::string windowOf(const VirtualDisplay& display, ChildProcess& program, const std::string& outputFile)
-{
-    for (int wait = 0; wait < 600; ++wait) {
-        if (readFile(outputFile).find("away we go") != std::string::npos) {
-            std::string found = display.xdotoolOutput("search --class tarvu");
-            if (!found.empty())
-                return found.substr(0, found.find('\n'));
-        }
-        if (program.wait(0) != -1)
-            return "";
-        sleepMs(50);
-    }
-    return "";
-}
 
 TEST(ScreensEndToEnd, EveryScreenThroughTheMenuAndOutThroughDetach)
 {
@@ -121,7 +91,7 @@ TEST(ScreensEndToEnd, EveryScreenThroughTheMenuAndOutThroughDetach)
     ChildProcess program({std::string(TARVU_BINARY_DIR) + "/tarvu"}, options);
     auto output = [&] { return readFile(options.outputFile); };
     ScreenWalk walk(run.path, display, readPcBindings(run.path + "/keys"));
-    ASSERT_TRUE(walk.attach(windowOf(display, program, options.outputFile))) << output();
+    ASSERT_TRUE(walk.attach(programWindow(display, program, options.outputFile))) << output();
 
     // The library's folder list; its first row under ".." is the song at
     // the top of the music folder.

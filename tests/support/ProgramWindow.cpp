@@ -1,0 +1,41 @@
+#include "support/ProgramWindow.h"
+
+#include "support/ChildProcess.h"
+#include "support/CoreTestDirs.h"
+#include "support/VirtualDisplay.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+std::string programWindow(const VirtualDisplay& display, ChildProcess& program, const std::string& outputFile)
+{
+    for (int wait = 0; wait < 600; ++wait) {
+        if (readFile(outputFile).find("away we go") != std::string::npos) {
+            std::string found = display.xdotoolOutput("search --class tarvu");
+            if (!found.empty())
+                return found.substr(0, found.find('\n'));
+        }
+        if (program.wait(0) != -1)
+            return "";
+        sleepMs(50);
+    }
+    return "";
+}
+
+bool shootWindow(const VirtualDisplay& display, const std::string& window, const std::string& file)
+{
+    std::string command = "DISPLAY=" + display.name + " import -window " + window + " '" + file + "'";
+    return std::system(command.c_str()) == 0;
+}
+
+long differingPixels(const std::string& first, const std::string& second)
+{
+    std::string command = "compare -metric AE '" + first + "' '" + second + "' null: 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe)
+        return -1;
+    char text[64] = {0};
+    bool read = std::fgets(text, sizeof text, pipe) != nullptr;
+    pclose(pipe);
+    return read ? std::atol(text) : -1;
+}

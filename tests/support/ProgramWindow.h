@@ -1,0 +1,18 @@
+// The built program's window on a virtual display: found once the program
+// has started, shot into picture files, and pictures compared.
+#pragma once
+
+#include <string>
+
+class ChildProcess;
+class VirtualDisplay;
+
+// The program's window once it printed "away we go" in its output file;
+// "" when it ended first or no window showed within 30 s.
+std::string programWindow(const VirtualDisplay& display, ChildProcess& program, const std::string& outputFile);
+
+// A PNG of the window in `file`; false when it could not be taken.
+bool shootWindow(const VirtualDisplay& display, const std::string& window, const std::string& file);
+
+// The number of pixels in which two pictures differ; -1 when they cannot be compared.
+long differingPixels(const std::string& first, const std::string& second);
