@@ -299,10 +299,13 @@ bool hasInnerLineBreak(const std::string& line)
 }
 
 // Reads the greeting line into the buffer; false (error set) when none came.
+// One time-out in all: a peer that sends it a byte at a time cannot hold the
+// caller.
 bool receiveGreeting(MpdConnection* conn, const char* host, int port)
 {
+    Clock::time_point deadline = deadlineAfterTimeout(conn);
     while (!memchr(conn->buffer, '\n', conn->bufferLength)) {
-        timeval tv = configuredTimeout(conn);
+        timeval tv = remainingUntil(deadline);
         int ready = waitOnSocket(conn->sock, false, &tv);
         if (ready > 0) {
             ssize_t received

@@ -224,6 +224,26 @@ TEST(EndlessReply, SlowRepliesKeepThePerWaitTimeoutOnlyForListings)
     }
 }
 
+TEST(EndlessReply, AGreetingSentAByteAtATimeEndsWithinOneTimeout)
+{
+    FakeMpd fake(""); // no greeting of its own: the drip is all
+    std::atomic<bool> opened {false};
+    std::thread drip([&] {
+        for (int i = 0; i < 40 && !opened; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            fake.sendRaw("O");
+        }
+    });
+    auto start = Clock::now();
+    MpdConnection* conn = linkOpen("127.0.0.1", fake.port(), kTimeout);
+    long long waited = millisSince(start);
+    opened = true;
+    drip.join();
+    EXPECT_LT(waited, kOneTimeoutBound.count());
+    EXPECT_EQ(conn->errorKind, ErrNoGreeting);
+    linkClose(conn);
+}
+
 TEST(EndlessReply, InterruptEndsAWaitFromAnotherThreadAtOnce)
 {
     FakeMpd fake;
