@@ -23,6 +23,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <iostream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -47,17 +48,6 @@ long long millisSince(Clock::time_point start)
 const char* const kGoodStatus = "volume: 50\nrepeat: 0\nrandom: 0\nstate: stop\nOK\n";
 const char* const kStartOfStatus = "volume: 50\nrepeat: 0\n";
 
-std::string garbage()
-{
-    std::string bytes;
-    unsigned seed = 777;
-    for (int i = 0; i < 8192; ++i) {
-        seed = seed * 1103515245u + 12345u;
-        bytes += static_cast<char>(seed >> 16);
-    }
-    return bytes;
-}
-
 enum class Peer { Flood, Silent, Garbage };
 enum class Leave { Q, Term };
 
@@ -80,7 +70,7 @@ void scriptPeer(FakeMpd& fake, const Case& c)
         fake.reply("status", kStartOfStatus);
         break;
     case Peer::Garbage:
-        fake.floodReply("status", kStartOfStatus, garbage());
+        fake.floodReply("status", kStartOfStatus, junkBytes(8192, 777));
         break;
     }
 }
@@ -140,22 +130,19 @@ void runCase(const Case& c, int timeout)
     writeFile(run.path + "/.tarvState", "mode=0\nvol=10\nplaying=0\n");
 
     VirtualDisplay display(run.path + "/xvfb.txt");
-    ChildProcess::Options options;
-    options.dir = run.path;
-    options.setEnv = {"DISPLAY=" + display.name};
-    options.unsetEnv = {"SDL_VIDEODRIVER"};
-    options.outputFile = run.path + "/output.txt";
-    auto output = [&] { return readFile(options.outputFile); };
+    const std::string outputFile = run.path + "/output.txt";
+    auto output = [&] { return readFile(outputFile); };
 
     auto started = Clock::now();
-    ChildProcess program({std::string(TARVU_BINARY_DIR) + "/tarvu"}, options);
+    std::unique_ptr<ChildProcess> running = startProgramOn(run.path, display);
+    ChildProcess& program = *running;
     while (output().find("away we go") == std::string::npos && program.running()
         && millisSince(started) < 2 * timeoutMs + 4 * kSlackMs)
         sleepMs(10);
     long long startUpMs = millisSince(started);
     ASSERT_NE(output().find("away we go"), std::string::npos) << output();
     EXPECT_LT(startUpMs, 2 * timeoutMs + kSlackMs) << output();
-    std::string window = programWindow(display, program, options.outputFile);
+    std::string window = programWindow(display, program, outputFile);
     ASSERT_FALSE(window.empty()) << output();
     ASSERT_EQ(display.xdotool("windowfocus --sync " + window), 0);
 

@@ -19,6 +19,7 @@
 
 #include <iterator>
 #include <map>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -83,15 +84,12 @@ TEST(ScreensEndToEnd, EveryScreenThroughTheMenuAndOutThroughDetach)
     writeFile(run.path + "/bookmarks/Evening.bkmrk", "Alpha Artist/First Album/02 Second Step.flac\n7\n");
 
     VirtualDisplay display(run.path + "/xvfb.txt");
-    ChildProcess::Options options;
-    options.dir = run.path;
-    options.setEnv = {"DISPLAY=" + display.name};
-    options.unsetEnv = {"SDL_VIDEODRIVER"};
-    options.outputFile = run.path + "/output.txt";
-    ChildProcess program({std::string(TARVU_BINARY_DIR) + "/tarvu"}, options);
-    auto output = [&] { return readFile(options.outputFile); };
+    std::unique_ptr<ChildProcess> started = startProgramOn(run.path, display);
+    ChildProcess& program = *started;
+    const std::string outputFile = run.path + "/output.txt";
+    auto output = [&] { return readFile(outputFile); };
     ScreenWalk walk(run.path, display, readPcBindings(run.path + "/keys"));
-    ASSERT_TRUE(walk.attach(programWindow(display, program, options.outputFile))) << output();
+    ASSERT_TRUE(walk.attach(programWindow(display, program, outputFile))) << output();
 
     // The library's folder list; its first row under ".." is the song at
     // the top of the music folder.

@@ -31,13 +31,7 @@ long long millisSince(Clock::time_point start)
 // longer than the receive buffer.
 std::string garbage()
 {
-    std::string bytes;
-    unsigned seed = 12345;
-    for (int i = 0; i < 4096; ++i) {
-        seed = seed * 1103515245u + 12345u;
-        bytes += static_cast<char>(seed >> 16);
-    }
-    return bytes + std::string(kMpdBufferSize + 10000, 'x');
+    return junkBytes(4096, 12345) + std::string(kMpdBufferSize + 10000, 'x');
 }
 
 struct Peer {

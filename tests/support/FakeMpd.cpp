@@ -21,6 +21,16 @@ void makeNonBlocking(int fd)
 
 } // namespace
 
+std::string junkBytes(size_t count, unsigned seed)
+{
+    std::string bytes;
+    for (size_t i = 0; i < count; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        bytes += static_cast<char>(seed >> 16);
+    }
+    return bytes;
+}
+
 FakeMpd::FakeMpd(std::string greeting)
     : greeting_(std::move(greeting))
 {

@@ -28,6 +28,10 @@
 #include <thread>
 #include <vector>
 
+// `count` bytes that are no reply: the same pseudo-random binary junk for
+// the same seed, newlines among them at random.
+std::string junkBytes(size_t count, unsigned seed);
+
 class FakeMpd {
  public:
   explicit FakeMpd(std::string greeting = "OK MPD 0.23.5\n");

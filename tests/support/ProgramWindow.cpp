@@ -7,6 +7,16 @@
 #include <cstdio>
 #include <cstdlib>
 
+std::unique_ptr<ChildProcess> startProgramOn(const std::string& runDir, const VirtualDisplay& display)
+{
+    ChildProcess::Options options;
+    options.dir = runDir;
+    options.setEnv = {"DISPLAY=" + display.name};
+    options.unsetEnv = {"SDL_VIDEODRIVER"};
+    options.outputFile = runDir + "/output.txt";
+    return std::unique_ptr<ChildProcess>(new ChildProcess({std::string(TARVU_BINARY_DIR) + "/tarvu"}, options));
+}
+
 std::string programWindow(const VirtualDisplay& display, ChildProcess& program, const std::string& outputFile)
 {
     for (int wait = 0; wait < 600; ++wait) {

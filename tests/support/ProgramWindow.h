@@ -2,10 +2,15 @@
 // has started, shot into picture files, and pictures compared.
 #pragma once
 
+#include <memory>
 #include <string>
 
 class ChildProcess;
 class VirtualDisplay;
+
+// The built program in the run directory and on the display, its output in
+// output.txt there.
+std::unique_ptr<ChildProcess> startProgramOn(const std::string& runDir, const VirtualDisplay& display);
 
 // The program's window once it printed "away we go" in its output file;
 // "" when it ended first or no window showed within 30 s.
