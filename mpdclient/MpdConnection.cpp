@@ -694,7 +694,8 @@ void linkFinish(MpdConnection* conn)
 
 void linkExpectListing(MpdConnection* conn)
 {
-    if (conn->requestAwaitingReply)
+    // Only a reply that the request just opened: a refused request leaves its error.
+    if (conn->requestAwaitingReply && conn->errorKind == ErrNone)
         conn->replyIsListing = 1;
 }
 
