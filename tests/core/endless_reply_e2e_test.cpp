@@ -55,6 +55,7 @@ struct Case {
     const char* name;
     Peer peer;
     bool fromStart; // hostile from the first "status"; else from the second (the status thread's)
+    bool pressKeys; // else the program is left while the endless reply is being read
     Leave leave;
 };
 
@@ -149,7 +150,7 @@ void runCase(const Case& c, int timeout)
     const std::string before = run.path + "/before.png";
     const std::string shot = run.path + "/shot.png";
     ASSERT_TRUE(awaitSettled(display, window, before)) << output();
-    // Keys go in while the endless status reply is being read.
+    // Keys, or the leaving, go in while the endless status reply is being read.
     const int hostileStatus = c.fromStart ? 1 : 2;
     for (int waited = 0; waited < 5000 && statusRequests(fake) < hostileStatus; waited += 10)
         sleepMs(10);
@@ -159,6 +160,8 @@ void runCase(const Case& c, int timeout)
     // to the first picture that shows it.
     long long slowestKeyMs = 0;
     for (const char* key : {"m", "Right"}) {
+        if (!c.pressKeys)
+            break;
         auto pressed = Clock::now();
         display.xdotool(std::string("key ") + key);
         bool drawn = awaitChange(display, window, shot, before, timeoutMs + kSlackMs);
@@ -182,17 +185,18 @@ void runCase(const Case& c, int timeout)
     EXPECT_EQ(output().find("Sanitizer"), std::string::npos) << output();
 
     std::cout << "timeout=" << timeout << " " << c.name << ": start-up " << startUpMs << " ms, slowest key "
-              << slowestKeyMs << " ms, " << (c.leave == Leave::Q ? "q" : "SIGTERM") << " to exit " << exitMs
+              << (c.pressKeys ? std::to_string(slowestKeyMs) + " ms" : "-") << ", " << (c.leave == Leave::Q ? "q" : "SIGTERM") << " to exit " << exitMs
               << " ms" << std::endl;
 }
 
 TEST(EndlessReplyEndToEnd, StartUpKeysAndExitStayWithinTheirTimeouts)
 {
     const Case cases[] = {
-        {"flooding peer", Peer::Flood, true, Leave::Q},
-        {"peer silent part-way", Peer::Silent, true, Leave::Term},
-        {"peer sending garbage part-way", Peer::Garbage, true, Leave::Q},
-        {"peer flooding once the program runs", Peer::Flood, false, Leave::Term},
+        {"flooding peer", Peer::Flood, true, true, Leave::Q},
+        {"peer silent part-way", Peer::Silent, true, true, Leave::Term},
+        {"peer sending garbage part-way", Peer::Garbage, true, true, Leave::Q},
+        {"peer flooding once the program runs", Peer::Flood, false, true, Leave::Term},
+        {"peer silent once the program runs", Peer::Silent, false, false, Leave::Term},
     };
     for (const Case& c : cases)
         runCase(c, timeoutSeconds());
