@@ -24,9 +24,9 @@ using Clock = std::chrono::steady_clock;
 
 enum class LineResult { Line, TimedOut, Closed, Overrun };
 
-// The daemon's largest reply (its default output buffer): one look at an
-// abandoned reply reads no more than that.
-constexpr long long kLongestReply = 8LL * 1024 * 1024;
+// The daemon's default output limit: one look at an abandoned reply reads
+// no more than that.
+constexpr long long kDropLookBytes = 8LL * 1024 * 1024;
 
 timeval configuredTimeout(const MpdConnection* conn)
 {
@@ -167,7 +167,9 @@ LineResult nextLine(MpdConnection* conn, char** line, const Clock::time_point* d
         if (newline) {
             *newline = '\0';
             *line = conn->buffer + conn->readPos;
-            conn->readPos = static_cast<int>(newline - conn->buffer) + 1;
+            int end = static_cast<int>(newline - conn->buffer) + 1;
+            conn->replyBytes += end - conn->readPos;
+            conn->readPos = end;
             return LineResult::Line;
         }
         if (conn->bufferLength > kMpdBufferSize - 1) {
@@ -283,7 +285,7 @@ bool dropAbandonedReply(MpdConnection* conn)
             return true;
         }
         received += static_cast<long long>(strlen(line)) + 1;
-        if (received > kLongestReply) {
+        if (received > kDropLookBytes) {
             linkSetError(conn, ErrTimeout, "connection timeout");
             return false;
         }
@@ -297,10 +299,13 @@ bool hasInnerLineBreak(const std::string& line)
 }
 
 // Reads the greeting line into the buffer; false (error set) when none came.
+// One time-out in all: a peer that sends it a byte at a time cannot hold the
+// caller.
 bool receiveGreeting(MpdConnection* conn, const char* host, int port)
 {
+    Clock::time_point deadline = deadlineAfterTimeout(conn);
     while (!memchr(conn->buffer, '\n', conn->bufferLength)) {
-        timeval tv = configuredTimeout(conn);
+        timeval tv = remainingUntil(deadline);
         int ready = waitOnSocket(conn->sock, false, &tv);
         if (ready > 0) {
             ssize_t received
@@ -591,12 +596,21 @@ void linkSendLine(MpdConnection* conn, const std::string& line)
     if (conn->commandListMode == 0) {
         conn->replyDone = 0;
         conn->requestAwaitingReply = 1;
+        conn->replyIsListing = 0;
+        conn->replyDeadline = deadline; // the request and its reply, one time-out in all
+        conn->replyBytes = 0;
     } else if (conn->commandListMode == 2) {
         conn->listOksExpected += 1;
     }
 }
 
 namespace {
+
+// A whole line is in the buffer: it has come in time, however late it is read.
+bool lineBuffered(const MpdConnection* conn)
+{
+    return memchr(conn->buffer + conn->readPos, '\n', conn->bufferLength - conn->readPos) != nullptr;
+}
 
 // Ends the reply being read with a failure after which the rest of the reply
 // may still come: it is dropped before the next request goes out.
@@ -608,7 +622,9 @@ void abandonReply(MpdConnection* conn, int kind, const char* text)
 }
 
 // linkReadPairFailed with every wait bounded by the deadline (none: a fresh
-// time-out for each wait).
+// time-out for each wait). A reply of one record is bounded by its own
+// deadline too; once a deadline has passed the reply is abandoned, even while
+// lines keep coming.
 bool readPairBefore(MpdConnection* conn, const Clock::time_point* deadline)
 {
     freePair(conn);
@@ -616,10 +632,26 @@ bool readPairBefore(MpdConnection* conn, const Clock::time_point* deadline)
         linkSetError(conn, ErrProtocol, "already done processing current command");
         return true;
     }
+    Clock::time_point bound;
+    if (conn->requestAwaitingReply && !conn->replyIsListing) {
+        bound = deadline && *deadline < conn->replyDeadline ? *deadline : conn->replyDeadline;
+        deadline = &bound;
+    }
+    if (deadline && Clock::now() >= *deadline && !lineBuffered(conn)) {
+        abandonReply(conn, ErrTimeout, "connection timeout");
+        return true;
+    }
     char* line = nullptr;
     switch (nextLine(conn, &line, deadline)) {
-    case LineResult::Line:
-        return !interpretLine(conn, line);
+    case LineResult::Line: {
+        bool failed = !interpretLine(conn, line);
+        if (!conn->replyDone && conn->replyBytes > kMpdLongestReply) {
+            freePair(conn);
+            abandonReply(conn, ErrOverrun, "reply longer than 64 MiB");
+            return true;
+        }
+        return failed;
+    }
     case LineResult::TimedOut:
         abandonReply(conn, ErrTimeout, "connection timeout");
         return true;
@@ -656,10 +688,19 @@ void linkFinish(MpdConnection* conn)
     Clock::time_point deadline = deadlineAfterTimeout(conn);
     while (!conn->replyDone) {
         conn->listOkSeen = 0;
-        if (Clock::now() >= deadline) {
-            abandonReply(conn, ErrTimeout, "connection timeout");
-            return;
-        }
         readPairBefore(conn, &deadline);
     }
+}
+
+void linkExpectListing(MpdConnection* conn)
+{
+    // Only a reply that the request just opened: a refused request leaves its error.
+    if (conn->requestAwaitingReply && conn->errorKind == ErrNone)
+        conn->replyIsListing = 1;
+}
+
+void linkInterrupt(MpdConnection* conn)
+{
+    if (conn && conn->sock >= 0)
+        shutdown(conn->sock, SHUT_RDWR);
 }

@@ -6,6 +6,7 @@
 // normally. One connection must not be used by two threads at once.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 
@@ -28,6 +29,9 @@ enum MpdErrorKind : int {
 constexpr int kMpdBufferSize = 50000; // bytes of reply data the receive buffer holds
 constexpr int kMpdErrorTextSize = 1000; // 999 characters and the terminator
 constexpr int kMpdMaxRequestBytes = 8192; // longest line the daemon accepts, "\n" included
+// Longest reply read: eight times the daemon's default output limit, so that
+// a daemon configured for larger replies still works.
+constexpr long long kMpdLongestReply = 64LL * 1024 * 1024;
 
 // The key and value of one reply line. The connection owns both texts and
 // reuses them for the next line: copy what must outlive the next read.
@@ -59,6 +63,9 @@ struct MpdConnection {
     MpdPair pairStorage; // what pair points at; its texts grow as needed and are reused
     size_t pairNameCapacity;
     size_t pairValueCapacity;
+    int replyIsListing; // 1: the open reply is a listing, with no bound on its whole time
+    std::chrono::steady_clock::time_point replyDeadline; // when a reply of one record is abandoned
+    long long replyBytes; // bytes of the open reply read so far
 };
 
 // Opens a connection; never returns null. Usable when errorKind is 0.
@@ -73,6 +80,17 @@ void linkSendLine(MpdConnection* conn, const std::string& line);
 void linkReadPair(MpdConnection* conn);
 // Reads and drops reply lines until the reply is complete.
 void linkFinish(MpdConnection* conn);
+// Marks the reply just opened as a listing. Every reply is abandoned past
+// kMpdLongestReply bytes; one of a single record (the default) also when it
+// has not ended one time-out after its request, a listing only when one wait
+// for its next data takes a whole time-out: a real library's listing may take
+// longer than any time-out.
+void linkExpectListing(MpdConnection* conn);
+// Makes every wait of the connection's owner end at once, and every later
+// read and send fail ("connection closed"): the socket is shut down. The one
+// call that may come from another thread; that caller keeps the connection
+// from being closed meanwhile.
+void linkInterrupt(MpdConnection* conn);
 
 // Records a failure: kind and text (cut to 999 characters).
 void linkSetError(MpdConnection* conn, int kind, const std::string& text);

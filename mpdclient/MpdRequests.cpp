@@ -30,6 +30,13 @@ void sendCommand(MpdConnection* conn, const char* word, std::initializer_list<st
     linkSendLine(conn, line);
 }
 
+// sendCommand for a request whose reply may hold any number of records.
+void sendListingCommand(MpdConnection* conn, const char* word, std::initializer_list<std::string> args = {})
+{
+    sendCommand(conn, word, args);
+    linkExpectListing(conn);
+}
+
 } // namespace
 
 std::string quoteArg(const char* text)
@@ -147,26 +154,30 @@ void reqList(MpdConnection* conn, int table, const char* artist)
     // The artist goes in as a filter ("artist" and its name): a bare text would
     // be read as a filter expression when it begins with "(".
     if (artist)
-        sendCommand(conn, "list", {word, "artist", textArg(artist)});
+        sendListingCommand(conn, "list", {word, "artist", textArg(artist)});
     else
-        sendCommand(conn, "list", {word});
+        sendListingCommand(conn, "list", {word});
 }
 
 void reqLsInfo(MpdConnection* conn, const char* path)
 {
-    sendCommand(conn, "lsinfo", {textArg(path)});
+    sendListingCommand(conn, "lsinfo", {textArg(path)});
 }
 void reqListAllInfo(MpdConnection* conn, const char* path)
 {
-    sendCommand(conn, "listallinfo", {textArg(path)});
+    sendListingCommand(conn, "listallinfo", {textArg(path)});
 }
 void reqListAll(MpdConnection* conn, const char* path)
 {
-    sendCommand(conn, "listall", {textArg(path)});
+    sendListingCommand(conn, "listall", {textArg(path)});
 }
 void reqPlaylistInfo(MpdConnection* conn, int position)
 {
-    sendCommand(conn, "playlistinfo", {numberArg(position)});
+    // One position is a single lookup; -1 lists the whole queue.
+    if (position < 0)
+        sendListingCommand(conn, "playlistinfo", {numberArg(position)});
+    else
+        sendCommand(conn, "playlistinfo", {numberArg(position)});
 }
 
 int reqAddId(MpdConnection* conn, const char* path)
@@ -182,23 +193,23 @@ int reqAddId(MpdConnection* conn, const char* path)
 
 void reqTagTypes(MpdConnection* conn)
 {
-    sendCommand(conn, "tagtypes");
+    sendListingCommand(conn, "tagtypes");
 }
 void reqUrlHandlers(MpdConnection* conn)
 {
-    sendCommand(conn, "urlhandlers");
+    sendListingCommand(conn, "urlhandlers");
 }
 void reqCommands(MpdConnection* conn)
 {
-    sendCommand(conn, "commands");
+    sendListingCommand(conn, "commands");
 }
 void reqNotCommands(MpdConnection* conn)
 {
-    sendCommand(conn, "notcommands");
+    sendListingCommand(conn, "notcommands");
 }
 void reqOutputs(MpdConnection* conn)
 {
-    sendCommand(conn, "outputs");
+    sendListingCommand(conn, "outputs");
 }
 void reqShuffle(MpdConnection* conn)
 {
@@ -250,11 +261,11 @@ void reqSwap(MpdConnection* conn, int position1, int position2)
 }
 void reqPlChanges(MpdConnection* conn, int64_t playlistVersion)
 {
-    sendCommand(conn, "plchanges", {numberArg(playlistVersion)});
+    sendListingCommand(conn, "plchanges", {numberArg(playlistVersion)});
 }
 void reqPlChangesPosId(MpdConnection* conn, int64_t playlistVersion)
 {
-    sendCommand(conn, "plchangesposid", {numberArg(playlistVersion)});
+    sendListingCommand(conn, "plchangesposid", {numberArg(playlistVersion)});
 }
 void reqPlaylistClear(MpdConnection* conn, const char* playlistName)
 {
@@ -262,11 +273,11 @@ void reqPlaylistClear(MpdConnection* conn, const char* playlistName)
 }
 void reqListPlaylist(MpdConnection* conn, const char* playlistName)
 {
-    sendCommand(conn, "listplaylist", {textArg(playlistName)});
+    sendListingCommand(conn, "listplaylist", {textArg(playlistName)});
 }
 void reqListPlaylistInfo(MpdConnection* conn, const char* playlistName)
 {
-    sendCommand(conn, "listplaylistinfo", {textArg(playlistName)});
+    sendListingCommand(conn, "listplaylistinfo", {textArg(playlistName)});
 }
 void reqPassword(MpdConnection* conn, const char* password)
 {

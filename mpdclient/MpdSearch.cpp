@@ -105,6 +105,7 @@ void reqCommandListEnd(MpdConnection* conn)
     }
     conn->commandListMode = 0; // so that this line opens the list's one reply
     linkSendLine(conn, "command_list_end\n");
+    linkExpectListing(conn); // the replies of any number of commands
 }
 
 int linkNextListSection(MpdConnection* conn)
@@ -163,6 +164,9 @@ void searchSend(MpdConnection* conn)
     line += '\n';
     dropSearch(conn);
     linkSendLine(conn, line);
+    // A count is one record; a search or a tag list may hold any number.
+    if (line.compare(0, 6, "count ") != 0 && line != "count\n")
+        linkExpectListing(conn);
 }
 
 void findOneTerm(MpdConnection* conn, int tag, const char* value)

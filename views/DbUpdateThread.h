@@ -22,7 +22,8 @@ SDL_Thread* startDbUpdateThread(DbUpdateBlock* block);
 // starts a new rebuild thread, kept in *thread. Without a status nothing starts.
 void runUpdateDbCommand(MpdConnection* conn, DbUpdateBlock* block, SDL_Thread** thread);
 
-// At quit: a rebuild still waiting for the daemon gives up; then the thread
+// At quit: a rebuild gives up, whether it waits for the daemon or reads its
+// listing (its own connection is interrupted); then the thread
 // is waited for (at shutdown) and *thread set to null.
 void stopDbUpdate(DbUpdateBlock* block);
 void joinDbUpdateThread(SDL_Thread** thread);

@@ -91,7 +91,7 @@ std::string quotedName(const std::string& name)
 }  // namespace
 
 SongDb::SongDb(const std::string& host, int port, int timeout, const std::string& file)
-    : host(host), port(port), timeout(timeout), statementLock(SDL_CreateMutex())
+    : host(host), port(port), timeout(timeout), statementLock(SDL_CreateMutex()), connectionLock(SDL_CreateMutex())
 {
     // Serialized mode: the rebuild thread shares this handle with the queries.
     sqlite3* handle = nullptr;
@@ -119,6 +119,7 @@ SongDb::~SongDb()
     linkClose(connection);
     sqlite3_close(db);
     SDL_DestroyMutex(statementLock);
+    SDL_DestroyMutex(connectionLock);
 }
 
 // ---------------------------------------------------------------- queries
@@ -315,20 +316,34 @@ void SongDb::update()
     }
     endUpdate();
     if (updated) printLine("updated song db");
-    if (stopped) printLine("song db update stopped");
+    if (!updated && stopRequested) printLine("song db update stopped");
 }
 
 void SongDb::reconnect()
 {
+    // Opened outside the lock: a stop must not wait for a greeting.
+    replaceConnection(linkOpen(host.c_str(), port, static_cast<float>(timeout)));
+}
+
+void SongDb::replaceConnection(MpdConnection* next)
+{
+    LockHeld one(connectionLock);
     linkClose(connection);
-    connection = linkOpen(host.c_str(), port, static_cast<float>(timeout));
+    connection = next;
+    if (stopRequested) linkInterrupt(connection);  // asked for while it opened
+}
+
+void SongDb::requestStop()
+{
+    stopRequested = true;
+    LockHeld one(connectionLock);
+    linkInterrupt(connection);
 }
 
 void SongDb::endUpdate()
 {
     updating = false;
-    linkClose(connection);
-    connection = nullptr;
+    replaceConnection(nullptr);
 }
 
 bool SongDb::pause(int milliseconds)

@@ -61,8 +61,10 @@ public:
     // replaces every row in one transaction. A listing that fails or a
     // database error keeps the old rows. Reports on standard output only.
     void update();
-    // Ends a rebuild that is waiting for the daemon (the program is quitting).
-    void requestStop() { stopRequested = true; }
+    // Ends a rebuild (the program is quitting), from any thread: a wait for
+    // the daemon gives up, and a read on the rebuild's connection (a listing
+    // may take long, or never end) fails at once, keeping the old rows.
+    void requestStop();
 
     // The value with every double quote replaced by an apostrophe.
     static std::string escapeQuotes(const std::string& value);
@@ -88,6 +90,7 @@ public:
 
 private:
     SDL_mutex* statementLock = nullptr;  // a whole query, or one statement of the rebuild
+    SDL_mutex* connectionLock = nullptr;  // `connection` while requestStop may reach it from another thread
 
     std::vector<SongRow> querySongs(const std::string& statement,
                                     const std::vector<std::string>& parameters);
@@ -106,6 +109,7 @@ private:
 
     // Steps of update().
     void reconnect();
+    void replaceConnection(MpdConnection* next);  // closes the old one
     bool waitForDaemon();  // false: the program is quitting
     bool copyListing();    // false: nothing changed in the table
     // Runs SQL of its own (the layout, the rebuild); prints "sql error: " and

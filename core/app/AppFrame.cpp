@@ -541,7 +541,7 @@ void frameFinish(App& app)
         app.statusBlock.quit = true;
         if (app.artBlock)
             app.artBlock->quit = true;
-        stopDbUpdate(app.dbUpdate);  // a rebuild waiting for the daemon gives up
+        stopDbUpdate(app.dbUpdate);  // a rebuild gives up, in its wait for the daemon or in its listing
     }
     // A daemon paused by start-up, or found paused while the state file
     // says it was playing, plays again after the first frame.

@@ -18,7 +18,8 @@ void waitThread(SDL_Thread*& thread)
     thread = nullptr;
 }
 
-// The threads were told to quit; the song-database thread ends on its own.
+// The threads were told to quit (the rebuild by stopDbUpdate, which also
+// interrupts its connection), so each ends soon.
 void joinThreads(App& app)
 {
     waitThread(app.dbUpdateThread);

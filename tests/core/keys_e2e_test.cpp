@@ -7,6 +7,7 @@
 #include "support/CoreTestDirs.h"
 #include "support/DaemonView.h"
 #include "support/MpdDaemon.h"
+#include "support/ProgramWindow.h"
 #include "support/RunLayout.h"
 #include "support/VirtualDisplay.h"
 
@@ -36,18 +37,6 @@ void layOutForKeys(const std::string& runDir, const MpdDaemon& daemon)
     // The shipped bindings, plus one two-key combination a PC keyboard can
     // press: "z" alone steps random and repeat, "x" alone toggles random.
     std::ofstream(runDir + "/keys", std::ios::app) << "\nPL_TOGGLE_RND_RPT=z+x\n";
-}
-
-// The built program in the run directory and on the display, its output in
-// output.txt there.
-std::unique_ptr<ChildProcess> startProgram(const std::string& runDir, const VirtualDisplay& display)
-{
-    ChildProcess::Options options;
-    options.dir = runDir;
-    options.setEnv = {"DISPLAY=" + display.name};
-    options.unsetEnv = {"SDL_VIDEODRIVER"};
-    options.outputFile = runDir + "/output.txt";
-    return std::unique_ptr<ChildProcess>(new ChildProcess({std::string(TARVU_BINARY_DIR) + "/tarvu"}, options));
 }
 
 // The files of the daemon's current playlist, in order.
@@ -93,7 +82,7 @@ TEST_F(KeysEndToEnd, StopHoldAndCombinationKeysReachTheDaemon)
 
     layOutForKeys(runDir, daemon);
     VirtualDisplay display(runDir + "/xvfb.txt");
-    std::unique_ptr<ChildProcess> program = startProgram(runDir, display);
+    std::unique_ptr<ChildProcess> program = startProgramOn(runDir, display);
     auto output = [&] { return readFile(runDir + "/output.txt") + "\nXvfb on " + display.name + ":\n" + readFile(runDir + "/xvfb.txt"); };
 
     // The first frame resumes the daemon: from then on the loop reads keys.
@@ -147,7 +136,7 @@ TEST_F(KeysEndToEnd, TouchHoldOnAPlaylistRowOpensItsPopupWhoseRemoveRowRemovesTh
     stubDaemonLauncher(runDir, 0);
     std::ofstream(runDir + "/.tarvState", std::ios::trunc) << "mode=1\nvol=10\nplaying=0\n";
     VirtualDisplay display(runDir + "/xvfb.txt");
-    std::unique_ptr<ChildProcess> program = startProgram(runDir, display);
+    std::unique_ptr<ChildProcess> program = startProgramOn(runDir, display);
     auto output = [&] { return readFile(runDir + "/output.txt"); };
     // Polls for a condition for up to `seconds`; whether it came.
     auto waitUntil = [](const std::function<bool()>& holds, int seconds) {

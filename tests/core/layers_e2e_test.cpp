@@ -10,12 +10,12 @@
 #include "support/MpdDaemon.h"
 #include "support/PcKeys.h"
 #include "support/PictureCompare.h"
+#include "support/ProgramWindow.h"
 #include "support/RunLayout.h"
 #include "support/VirtualDisplay.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -43,19 +43,8 @@ protected:
         bindings = readPcBindings(run.path + "/keys");
 
         display.reset(new VirtualDisplay(run.path + "/xvfb.txt"));
-        ChildProcess::Options options;
-        options.dir = run.path;
-        options.setEnv = {"DISPLAY=" + display->name};
-        options.unsetEnv = {"SDL_VIDEODRIVER"};
-        options.outputFile = run.path + "/output.txt";
-        program.reset(new ChildProcess({std::string(TARVU_BINARY_DIR) + "/tarvu"}, options));
-        for (int wait = 0; wait < 600 && window.empty(); ++wait) {
-            if (output().find("away we go") != std::string::npos) {
-                std::string found = display->xdotoolOutput("search --class tarvu");
-                window = found.substr(0, found.find('\n'));
-            }
-            sleepMs(50);
-        }
+        program = startProgramOn(run.path, *display);
+        window = programWindow(*display, *program, run.path + "/output.txt");
         ASSERT_FALSE(window.empty()) << output();
         ASSERT_EQ(display->xdotool("windowfocus --sync " + window), 0);
     }
@@ -87,9 +76,7 @@ protected:
     {
         sleepMs(600);
         const std::string file = run.path + "/" + name + ".png";
-        const std::string command
-            = "DISPLAY=" + display->name + " import -window " + window + " '" + file + "'";
-        EXPECT_EQ(std::system(command.c_str()), 0) << command;
+        EXPECT_TRUE(shootWindow(*display, window, file)) << file;
         return file;
     }
 

@@ -12,14 +12,15 @@
 #include "support/MpdDaemon.h"
 #include "support/PcKeys.h"
 #include "support/PictureCompare.h"
+#include "support/ProgramWindow.h"
 #include "support/RunLayout.h"
 #include "support/VirtualDisplay.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -57,8 +58,7 @@ public:
     {
         sleepMs(600);
         std::string file = dir + "/" + name + ".png";
-        std::string command = "DISPLAY=" + display.name + " import -window " + window + " '" + file + "'";
-        EXPECT_EQ(std::system(command.c_str()), 0) << command;
+        EXPECT_TRUE(shootWindow(display, window, file)) << file;
         return file;
     }
 
@@ -68,21 +68,6 @@ private:
     std::vector<PcBinding> bindings;
     std::string window;
 };
-
-std::string windowOf(const VirtualDisplay& display, ChildProcess& program, const std::string& outputFile)
-{
-    for (int wait = 0; wait < 600; ++wait) {
-        if (readFile(outputFile).find("away we go") != std::string::npos) {
-            std::string found = display.xdotoolOutput("search --class tarvu");
-            if (!found.empty())
-                return found.substr(0, found.find('\n'));
-        }
-        if (program.wait(0) != -1)
-            return "";
-        sleepMs(50);
-    }
-    return "";
-}
 
 TEST(ScreensEndToEnd, EveryScreenThroughTheMenuAndOutThroughDetach)
 {
@@ -100,15 +85,12 @@ TEST(ScreensEndToEnd, EveryScreenThroughTheMenuAndOutThroughDetach)
     writeFile(run.path + "/bookmarks/Evening.bkmrk", "Alpha Artist/First Album/02 Second Step.flac\n7\n");
 
     VirtualDisplay display(run.path + "/xvfb.txt");
-    ChildProcess::Options options;
-    options.dir = run.path;
-    options.setEnv = {"DISPLAY=" + display.name};
-    options.unsetEnv = {"SDL_VIDEODRIVER"};
-    options.outputFile = run.path + "/output.txt";
-    ChildProcess program({std::string(TARVU_BINARY_DIR) + "/tarvu"}, options);
-    auto output = [&] { return readFile(options.outputFile); };
+    std::unique_ptr<ChildProcess> started = startProgramOn(run.path, display);
+    ChildProcess& program = *started;
+    const std::string outputFile = run.path + "/output.txt";
+    auto output = [&] { return readFile(outputFile); };
     ScreenWalk walk(run.path, display, readPcBindings(run.path + "/keys"));
-    ASSERT_TRUE(walk.attach(windowOf(display, program, options.outputFile))) << output();
+    ASSERT_TRUE(walk.attach(programWindow(display, program, outputFile))) << output();
 
     // The library's folder list; its first row under ".." is the song at
     // the top of the music folder.

@@ -21,6 +21,16 @@ void makeNonBlocking(int fd)
 
 } // namespace
 
+std::string junkBytes(size_t count, unsigned seed)
+{
+    std::string bytes;
+    for (size_t i = 0; i < count; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        bytes += static_cast<char>(seed >> 16);
+    }
+    return bytes;
+}
+
 FakeMpd::FakeMpd(std::string greeting)
     : greeting_(std::move(greeting))
 {
@@ -68,13 +78,23 @@ FakeMpd::~FakeMpd()
 void FakeMpd::reply(const std::string& requestLine, const std::string& replyBytes, int delayMs)
 {
     std::lock_guard<std::mutex> lock(mutex_);
-    scripts_[requestLine].push_back({replyBytes, delayMs, false});
+    scripts_[requestLine].push_back({replyBytes, delayMs, false, ""});
 }
 
 void FakeMpd::replyAndClose(const std::string& requestLine, const std::string& replyBytes)
 {
     std::lock_guard<std::mutex> lock(mutex_);
-    scripts_[requestLine].push_back({replyBytes, 0, true});
+    scripts_[requestLine].push_back({replyBytes, 0, true, ""});
+}
+
+void FakeMpd::floodReply(const std::string& requestLine, const std::string& firstBytes, const std::string& repeated)
+{
+    // Repeated in blocks of some size, so that each send moves much.
+    std::string block = repeated;
+    while (!block.empty() && block.size() < 65536)
+        block += repeated;
+    std::lock_guard<std::mutex> lock(mutex_);
+    scripts_[requestLine].push_back({firstBytes, 0, false, block});
 }
 
 void FakeMpd::setDefaultReply(const std::string& replyBytes)
@@ -146,12 +166,12 @@ void FakeMpd::wake()
     (void)ignored;
 }
 
-void FakeMpd::queueOutput(Client& client, const std::string& bytes, int delayMs, bool closeAfter)
+void FakeMpd::queueOutput(Client& client, const std::string& bytes, int delayMs, bool closeAfter, bool endless)
 {
     Clock::time_point due = Clock::now() + std::chrono::milliseconds(delayMs);
     if (!client.output.empty())
         due = std::max(due, client.output.back().due);
-    client.output.push_back({bytes, due, closeAfter});
+    client.output.push_back({bytes, due, closeAfter, endless});
 }
 
 void FakeMpd::acceptClient()
@@ -183,7 +203,7 @@ void FakeMpd::acceptClient()
 
 void FakeMpd::answer(Client& client, const std::string& line)
 {
-    Scripted scripted {"", 0, false};
+    Scripted scripted {"", 0, false, ""};
     bool haveScript = false;
     {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -210,6 +230,8 @@ void FakeMpd::answer(Client& client, const std::string& line)
         client.inCommandList = false;
     }
     queueOutput(client, scripted.bytes, scripted.delayMs, scripted.closeAfter);
+    if (!scripted.repeated.empty())
+        queueOutput(client, scripted.repeated, 0, false, true);
 }
 
 void FakeMpd::readFrom(Client& client)
@@ -240,6 +262,8 @@ bool FakeMpd::flush(Client& client)
     Clock::time_point now = Clock::now();
     while (!client.output.empty() && client.output.front().due <= now) {
         Chunk& chunk = client.output.front();
+        if (chunk.endless)
+            return flushEndless(client, chunk);
         while (!chunk.bytes.empty()) {
             ssize_t count = send(client.fd, chunk.bytes.data(), chunk.bytes.size(), MSG_NOSIGNAL);
             if (count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))
@@ -251,6 +275,23 @@ bool FakeMpd::flush(Client& client)
         if (chunk.closeAfter)
             return false;
         client.output.pop_front();
+    }
+    return true;
+}
+
+bool FakeMpd::flushEndless(Client& client, Chunk& chunk)
+{
+    // A bounded amount per round, so that the loop still sees stop requests
+    // and the other connections.
+    for (size_t round = 0; round < 1024 * 1024;) {
+        ssize_t count
+            = send(client.fd, chunk.bytes.data() + chunk.sent, chunk.bytes.size() - chunk.sent, MSG_NOSIGNAL);
+        if (count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))
+            return true;
+        if (count <= 0)
+            return false;
+        chunk.sent = (chunk.sent + static_cast<size_t>(count)) % chunk.bytes.size();
+        round += static_cast<size_t>(count);
     }
     return true;
 }

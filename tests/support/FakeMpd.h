@@ -12,8 +12,9 @@
 //     own: the list's one reply is the one scripted for "command_list_end".
 // Faults: a greeting of any bytes (a wrong one, or "" for none), the greeting
 // split over two packets, a reply after a delay, a reply followed by closing
-// the connection (pass part of a reply to close in its middle), raw bytes at
-// any time, and closing every connection.
+// the connection (pass part of a reply to close in its middle), a reply that
+// never ends (its start, then the same bytes over and over), raw bytes at any
+// time, and closing every connection.
 // The destructor stops the thread and closes every socket.
 #pragma once
 
@@ -26,6 +27,10 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+// `count` bytes that are no reply: the same pseudo-random binary junk for
+// the same seed, newlines among them at random.
+std::string junkBytes(size_t count, unsigned seed);
 
 class FakeMpd {
  public:
@@ -40,6 +45,9 @@ class FakeMpd {
   void reply(const std::string& requestLine, const std::string& replyBytes, int delayMs = 0);
   // Sends replyBytes to that line, then closes the connection.
   void replyAndClose(const std::string& requestLine, const std::string& replyBytes);
+  // Sends firstBytes to that line, then `repeated` over and over, as fast as
+  // the client reads, until the connection closes: a reply without end.
+  void floodReply(const std::string& requestLine, const std::string& firstBytes, const std::string& repeated);
   // The answer to unscripted lines ("OK\n" unless changed).
   void setDefaultReply(const std::string& replyBytes);
   // Greeting for connections accepted from now on; "" sends none.
@@ -65,11 +73,14 @@ class FakeMpd {
     std::string bytes;
     int delayMs;
     bool closeAfter;
+    std::string repeated;  // sent without end after bytes; "" for none
   };
   struct Chunk {
     std::string bytes;
     Clock::time_point due;
     bool closeAfter;
+    bool endless = false;  // sent over and over, never done
+    size_t sent = 0;       // of an endless chunk: bytes of the current round sent
   };
   struct Client {
     int fd;
@@ -82,7 +93,8 @@ class FakeMpd {
   void acceptClient();
   void readFrom(Client& client);
   void answer(Client& client, const std::string& line);
-  void queueOutput(Client& client, const std::string& bytes, int delayMs, bool closeAfter);
+  void queueOutput(Client& client, const std::string& bytes, int delayMs, bool closeAfter, bool endless = false);
+  bool flushEndless(Client& client, Chunk& chunk);  // false: the connection is to be closed
   bool flush(Client& client);  // false: the connection is to be closed
   void wake();
 

@@ -291,6 +291,47 @@ TEST_F(SongDbThread, QuittingEndsTheWaitForABusyDaemonAtOnce)
     EXPECT_EQ(scratch.rows(), kOldRows);
 }
 
+// A listing that never ends (songs without end, or silence after a few)
+// holds the rebuild well past any time-out; quitting ends it at once and
+// keeps the old rows.
+TEST_F(SongDbThread, QuittingEndsAListingThatNeverEnds)
+{
+    struct Case {
+        const char* what;
+        std::string repeated;  // "" goes silent after the first song
+    };
+    for (const Case& c : {Case{"flood", song("more.ogg")}, Case{"silent", ""}}) {
+        SCOPED_TRACE(c.what);
+        FakeMpd peer;
+        SongDb rebuilding{"127.0.0.1", peer.port(), 30, scratch.file};  // a time-out far beyond the test's bounds
+        DbUpdateBlock ownBlock;
+        ownBlock.songDb = &rebuilding;
+        peer.reply("status", kIdle);
+        if (c.repeated.empty())
+            peer.reply(kListing, song("first.ogg"));
+        else
+            peer.floodReply(kListing, song("first.ogg"), c.repeated);
+        testing::internal::CaptureStdout();
+        SDL_Thread* rebuild = startDbUpdateThread(&ownBlock);
+        ASSERT_TRUE(peer.waitForRequests(2));
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));  // well inside the listing
+        EXPECT_TRUE(ownBlock.busy);
+
+        auto start = std::chrono::steady_clock::now();
+        stopDbUpdate(&ownBlock);
+        joinDbUpdateThread(&rebuild);
+        auto waited = std::chrono::steady_clock::now() - start;
+        std::string printed = testing::internal::GetCapturedStdout();
+
+        EXPECT_LT(waited, std::chrono::milliseconds(1000));  // far less in fact; the time-out is 30 s
+        EXPECT_NE(printed.find("mpd error: connection closed\n"), std::string::npos) << printed;
+        EXPECT_NE(printed.find("song db left as it was\nsong db update stopped\n"), std::string::npos) << printed;
+        EXPECT_FALSE(ownBlock.busy);
+        EXPECT_EQ(rebuilding.connection, nullptr);
+        EXPECT_EQ(scratch.rows(), kOldRows);
+    }
+}
+
 TEST_F(SongDbThread, UpdateCommandStartsARebuildOnlyWhenNothingUpdates)
 {
     struct Case {
