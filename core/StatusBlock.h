@@ -5,6 +5,7 @@
 #include <SDL_mutex.h>
 
 #include <atomic>
+#include <string>
 
 struct MpdConnection;
 struct MpdStatus;
@@ -38,10 +39,16 @@ PolledValues polledValuesOf(const MpdStatus& status);
 // The bits of the values that differ.
 ChangeFlags statusChanges(const PolledValues& previous, const PolledValues& current);
 
+// The connection's error text up to its first line end, for one printed line.
+std::string connectionErrorLine(const MpdConnection& conn);
+
 // Pause between polls, and between looks at flags not yet consumed.
 constexpr int kPollSpacingMs = 150;
 // Pause between looks at `ready` before the first frame.
 constexpr int kPollStartWaitMs = 200;
 
-// The thread body (SDL_CreateThread with the StatusBlock); returns 0.
+// The thread body (SDL_CreateThread with the StatusBlock); returns 0. It prints
+// "lost the daemon: <error>" when a poll fails after one that read a status,
+// and "the daemon answers again" when a poll reads one after that; it never
+// reconnects.
 int statusPollingThread(void* block);

@@ -3,8 +3,11 @@
 #include "core/Print.h"
 
 #include "mpdclient/MpdClient.h"
+#include "mpdclient/MpdConnection.h"
 
 #include <SDL_timer.h>
+
+#include <cstring>
 
 
 PolledValues polledValuesOf(const MpdStatus& status)
@@ -46,18 +49,49 @@ ChangeFlags statusChanges(const PolledValues& previous, const PolledValues& curr
     return changed;
 }
 
+std::string connectionErrorLine(const MpdConnection& conn)
+{
+    return std::string(conn.errorText, strcspn(conn.errorText, "\r\n"));
+}
+
 namespace {
 
-// One poll under the mutex; returns the values now current.
-PolledValues pollOnce(StatusBlock& block, const PolledValues& previous)
+// One poll's outcome, read under the mutex.
+struct PollOutcome {
+    PolledValues current;     // the values now current
+    bool answered = false;    // a status was read
+    std::string errorLine;    // the connection's error when none was
+};
+
+PollOutcome pollOnce(StatusBlock& block, const PolledValues& previous)
 {
+    PollOutcome outcome;
     SDL_mutexP(block.mutex);
     statusFree(block.status);
     block.status = requestStatus(block.conn);
-    PolledValues current = block.status ? polledValuesOf(*block.status) : previous;
-    block.changed |= statusChanges(previous, current);
+    outcome.answered = block.status != nullptr;
+    outcome.current = outcome.answered ? polledValuesOf(*block.status) : previous;
+    if (!outcome.answered)
+        outcome.errorLine = connectionErrorLine(*block.conn);
+    block.changed |= statusChanges(previous, outcome.current);
     SDL_mutexV(block.mutex);
-    return current;
+    return outcome;
+}
+
+// What the thread last said of the daemon. A connect that failed at start-up
+// was said there, so nothing is said before the first status.
+enum class DaemonHeard { NotYet, Answering, Lost };
+
+void sayChange(DaemonHeard& heard, const PollOutcome& outcome)
+{
+    if (outcome.answered) {
+        if (heard == DaemonHeard::Lost)
+            printLine("the daemon answers again");
+        heard = DaemonHeard::Answering;
+    } else if (heard == DaemonHeard::Answering) {
+        printLine("lost the daemon: " + outcome.errorLine);
+        heard = DaemonHeard::Lost;
+    }
 }
 
 } // namespace
@@ -69,8 +103,11 @@ int statusPollingThread(void* data)
         SDL_Delay(kPollStartWaitMs);
 
     PolledValues previous;
+    DaemonHeard heard = DaemonHeard::NotYet;
     while (!block.quit) {
-        previous = pollOnce(block, previous);
+        const PollOutcome outcome = pollOnce(block, previous);
+        previous = outcome.current;
+        sayChange(heard, outcome);
         SDL_Delay(kPollSpacingMs);
         // Flags not yet consumed by a frame: wait rather than pile up polls.
         while (block.changed != 0 && !block.quit)

@@ -232,6 +232,15 @@ void startClocks(App& app)
     app.rateClockStart = app.clock.now();
 }
 
+// A connect that failed is said now: the first request would replace its text.
+void openDaemonLink(App& app)
+{
+    app.statusBlock.conn = linkOpen(app.config->getItem("host").c_str(), app.config->getItemAsNum("port"),
+                                    static_cast<float>(app.config->getItemAsNum("timeout")));
+    if (app.conn()->errorKind != 0)
+        printLine(connectionErrorLine(*app.conn()));
+}
+
 } // namespace
 
 int startUp(App& app)
@@ -263,9 +272,7 @@ int startUp(App& app)
     readRects(app);
 
     if (app.daemonStarted)
-        app.statusBlock.conn = linkOpen(app.config->getItem("host").c_str(),
-                                        app.config->getItemAsNum("port"),
-                                        static_cast<float>(app.config->getItemAsNum("timeout")));
+        openDaemonLink(app);
     app.statusBlock.mutex = SDL_CreateMutex();
     if (!app.statusBlock.mutex)
         throw std::runtime_error(std::string("Unable to create the mutex: ") + SDL_GetError());

@@ -7,6 +7,8 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+
 #include <sstream>
 #include <string>
 #include <vector>
@@ -72,6 +74,39 @@ TEST_F(AppRun, EveryLineThatMustBePrintedIsPrintedWholeAndInItsPlace)
     // Start-up's last line, and shutdown's.
     EXPECT_EQ(linesOf(startOutput).back(), "away we go");
     EXPECT_EQ(linesOf(end).back(), "Exited cleanly");
+}
+
+// A port where nothing listens: the reason is printed once, before "away we
+// go", and the status thread, which never read a status, adds nothing.
+TEST_F(AppRun, ARefusedConnectIsPrintedOnceAtStartUp)
+{
+    layOut(0, "mode=0\nvol=10\nplaying=0\n");
+    const int closedPort = freeLoopbackPort();
+    setSetting("port", std::to_string(closedPort));
+    startApp();
+    testing::internal::CaptureStdout();
+    for (int frame = 0; frame < 10; ++frame) {
+        runFrame(app);
+        SDL_Delay(kPollSpacingMs / 2);
+    }
+    const std::string frames = testing::internal::GetCapturedStdout();
+    runFrame(app, DETACH_CLIENT);
+    const std::string end = finish();
+
+    // The text is the connection's own; loopback refuses the connect, or
+    // the read of the greeting that follows it.
+    const std::string where = "\"127.0.0.1\" on port " + std::to_string(closedPort);
+    const std::vector<std::string> startLines = linesOf(startOutput);
+    EXPECT_EQ(std::count_if(startLines.begin(), startLines.end(),
+                            [&](const std::string& line) {
+                                return line.compare(0, 9, "problems ") == 0 && line.find(where) != std::string::npos
+                                    && line.size() > 18 && line.compare(line.size() - 18, 18, "Connection refused") == 0;
+                            }),
+              1)
+        << startOutput;
+    EXPECT_EQ(linesOf(startOutput).back(), "away we go");
+    for (const std::string* output : {&frames, &end})
+        EXPECT_EQ(output->find("daemon"), std::string::npos) << *output;
 }
 
 }  // namespace

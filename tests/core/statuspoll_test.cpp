@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <string>
 #include <thread>
 
@@ -119,6 +120,23 @@ protected:
         return flags;
     }
     void sleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+    // Runs the thread, clearing its flags as frames would so that it goes on
+    // polling, until `done` and a few polls more; returns what it printed.
+    std::string linesSaidUntil(const std::function<bool()>& done)
+    {
+        testing::internal::CaptureStdout();
+        block.ready = true;
+        start();
+        for (int look = 0; look < 200 && !done(); ++look) {
+            sleepMs(50);
+            SDL_mutexP(block.mutex);
+            block.changed = 0;
+            SDL_mutexV(block.mutex);
+        }
+        sleepMs(4 * kPollSpacingMs);
+        stop();
+        return testing::internal::GetCapturedStdout();
+    }
 
     FakeMpd fake;
     StatusBlock block;
@@ -197,6 +215,23 @@ TEST_F(PollingThread, AFailedPollFlagsNothingAndTheNextComparesWithTheLastGood)
             EXPECT_EQ(flags, ElapsedChanged);
         }
     }
+}
+
+// The lines said of a daemon lost after a good poll: one when it is lost,
+// one if it answers again, none at the polls between; each is one line.
+TEST_F(PollingThread, ADaemonLateBeyondTheTimeOutIsSaidLostThenAnsweringAgain)
+{
+    fake.reply("status", kPlaying, 1500);  // the connection's time-out is 1 s
+    fake.reply("status", kPlaying);
+    const std::string said = linesSaidUntil([this] { return fake.requests().size() >= 5; });
+    EXPECT_EQ(said, "lost the daemon: connection timeout\nthe daemon answers again\nEnd status polling thread\n");
+}
+
+TEST_F(PollingThread, ADaemonThatClosedIsSaidLostOnce)
+{
+    fake.replyAndClose("status", "");
+    const std::string said = linesSaidUntil([this] { return fake.requests().size() >= 2; });
+    EXPECT_EQ(said, "lost the daemon: connection closed\nEnd status polling thread\n");
 }
 
 TEST_F(PollingThread, QuitBeforeTheFirstFrameEndsWithoutPolling)
