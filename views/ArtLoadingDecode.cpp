@@ -81,7 +81,9 @@ bool pngHasTransparency(std::FILE* file, std::uint32_t headerLeft)
     while (readExactly(file, chunk, sizeof chunk)) {
         if (std::memcmp(chunk + 4, "tRNS", 4) == 0)
             return true;
-        if (std::memcmp(chunk + 4, "IDAT", 4) == 0 || std::fseek(file, long(bigEndian32(chunk)) + 4, SEEK_CUR) != 0)
+        if (std::memcmp(chunk + 4, "IDAT", 4) == 0)
+            return false;
+        if (std::fseek(file, long(bigEndian32(chunk)) + 4, SEEK_CUR) != 0)  // the chunk's data and CRC
             return false;
     }
     return false;
@@ -169,7 +171,8 @@ std::optional<PictureHeader> gifHeader(std::FILE* file)
         unsigned char image[9];
         if (block != 0x2C || !readExactly(file, image, sizeof image))
             return std::nullopt;
-        return PictureHeader{std::max(screenPixels, double(littleEndian16(image + 4)) * littleEndian16(image + 6)), 8};
+        const double imagePixels = double(littleEndian16(image + 4)) * littleEndian16(image + 6);
+        return PictureHeader{std::max(screenPixels, imagePixels), 8};
     }
 }
 
