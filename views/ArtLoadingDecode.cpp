@@ -22,7 +22,7 @@ struct FileCloser {
 };
 using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 
-constexpr double kBytesPerPixel = 4;  // every decoded picture is zoomed from 32 bits a pixel
+constexpr double kJpegBytesPerPixel = 4;  // the 32-bit surface below, which zoomSurface zooms as it is
 
 // libjpeg writes the decoded pixels straight into a 32-bit surface, in the
 // byte order that makes them 0x00RRGGBB words.
@@ -55,28 +55,89 @@ bool readExactly(std::FILE* file, unsigned char* into, std::size_t count)
     return std::fread(into, 1, count, file) == count;
 }
 
-// The pixels of a PNG, from its first chunk, which must be the header.
-std::optional<double> pngPixels(std::FILE* file)
+// What IMG_Load makes of a picture, as its header tells: the pixels and the
+// depth of the surface that holds them.
+struct PictureHeader {
+    double pixels;
+    int surfaceBits;
+};
+
+// The peak bytes a pixel of decoding and zooming a picture: its surface, and
+// the 32-bit copy that zoomSurface makes of a surface neither 32 nor 8 bits
+// deep before it zooms.
+double peakBytesPerPixel(int surfaceBits)
 {
-    unsigned char header[24];
-    if (!readExactly(file, header, sizeof header) || std::memcmp(header + 12, "IHDR", 4) != 0)
-        return std::nullopt;
-    return double(bigEndian32(header + 16)) * bigEndian32(header + 20);
+    const double surfaceBytes = (surfaceBits + 7) / 8;
+    return surfaceBits == 8 || surfaceBits == 32 ? surfaceBytes : surfaceBytes + 4;
 }
 
-// The pixels of a BMP, from its info header (the old 12-byte one or a later
-// one); a negative height is a picture stored top down.
-std::optional<double> bmpPixels(std::FILE* file)
+// Whether a PNG has a transparency chunk (tRNS), which counts only before the
+// image data; the file stands at the end of the header's data.
+bool pngHasTransparency(std::FILE* file, std::uint32_t headerLeft)
+{
+    unsigned char chunk[8];
+    if (std::fseek(file, long(headerLeft) + 4, SEEK_CUR) != 0)  // and the header's CRC
+        return false;
+    while (readExactly(file, chunk, sizeof chunk)) {
+        if (std::memcmp(chunk + 4, "tRNS", 4) == 0)
+            return true;
+        if (std::memcmp(chunk + 4, "IDAT", 4) == 0)
+            return false;
+        if (std::fseek(file, long(bigEndian32(chunk)) + 4, SEEK_CUR) != 0)  // the chunk's data and CRC
+            return false;
+    }
+    return false;
+}
+
+// The depth IMG_Load decodes a PNG at, by its colour type, with 16-bit
+// samples cut to 8: grey at 8 bits, or 16 with a transparent grey; RGB at 24
+// with or without one; a palette at 8, or 32 when its transparency has
+// partial alpha, so any transparency counts as 32; grey with alpha and RGBA
+// at 32, as any other type would be, which libpng refuses anyway.
+int pngSurfaceBits(int colourType, bool transparency)
+{
+    switch (colourType) {
+    case 0:
+        return transparency ? 16 : 8;
+    case 2:
+        return 24;
+    case 3:
+        return transparency ? 32 : 8;
+    default:
+        return 32;
+    }
+}
+
+// A PNG's header, from its first chunk, which must be the header, and the
+// chunks before its image data.
+std::optional<PictureHeader> pngHeader(std::FILE* file)
 {
     unsigned char header[26];
+    if (!readExactly(file, header, sizeof header) || std::memcmp(header + 12, "IHDR", 4) != 0)
+        return std::nullopt;
+    const std::uint32_t headerLength = bigEndian32(header + 8);
+    const bool transparency = headerLength >= 10 && pngHasTransparency(file, headerLength - 10);
+    return PictureHeader{double(bigEndian32(header + 16)) * bigEndian32(header + 20),
+                         pngSurfaceBits(header[25], transparency)};
+}
+
+// A BMP's header, from its info header (the old 12-byte one or a later one);
+// a negative height is a picture stored top down. IMG_Load widens 1 and 4
+// bits a pixel to 8, refuses the other depths under 8 and keeps the rest.
+std::optional<PictureHeader> bmpHeader(std::FILE* file)
+{
+    unsigned char header[30];
     if (!readExactly(file, header, 18))
         return std::nullopt;
     const std::uint32_t infoSize = littleEndian32(header + 14);
-    if (infoSize == 12 && readExactly(file, header + 18, 4))
-        return double(littleEndian16(header + 18)) * littleEndian16(header + 20);
-    if (infoSize >= 40 && readExactly(file, header + 18, 8))
-        return double(std::int32_t(littleEndian32(header + 18))) *
-               std::abs(double(std::int32_t(littleEndian32(header + 22))));
+    const auto surfaceBits = [](int bits) { return bits > 0 && bits < 8 ? 8 : bits; };
+    if (infoSize == 12 && readExactly(file, header + 18, 8))
+        return PictureHeader{double(littleEndian16(header + 18)) * littleEndian16(header + 20),
+                             surfaceBits(littleEndian16(header + 24))};
+    if (infoSize >= 40 && readExactly(file, header + 18, 12))
+        return PictureHeader{double(std::int32_t(littleEndian32(header + 18))) *
+                                 std::abs(double(std::int32_t(littleEndian32(header + 22)))),
+                             surfaceBits(littleEndian16(header + 28))};
     return std::nullopt;
 }
 
@@ -90,9 +151,9 @@ bool skipSubBlocks(std::FILE* file)
     return length == 0;
 }
 
-// The pixels of a GIF: the larger of its screen and its first image, whose
-// size is what gets decoded.
-std::optional<double> gifPixels(std::FILE* file)
+// A GIF's header: the larger of its screen and its first image, whose size
+// is what gets decoded, at 8 bits a pixel.
+std::optional<PictureHeader> gifHeader(std::FILE* file)
 {
     unsigned char screen[13];
     if (!readExactly(file, screen, sizeof screen))
@@ -110,7 +171,8 @@ std::optional<double> gifPixels(std::FILE* file)
         unsigned char image[9];
         if (block != 0x2C || !readExactly(file, image, sizeof image))
             return std::nullopt;
-        return std::max(screenPixels, double(littleEndian16(image + 4)) * littleEndian16(image + 6));
+        const double imagePixels = double(littleEndian16(image + 4)) * littleEndian16(image + 6);
+        return PictureHeader{std::max(screenPixels, imagePixels), 8};
     }
 }
 
@@ -154,7 +216,7 @@ void chooseJpegScale(jpeg_decompress_struct& info, int width, int height)
 // coefficients, which libjpeg keeps at any scale.
 double jpegDecodeCost(jpeg_decompress_struct& info)
 {
-    double bytes = double(info.output_width) * info.output_height * kBytesPerPixel;
+    double bytes = double(info.output_width) * info.output_height * kJpegBytesPerPixel;
     if (!jpeg_has_multiple_scans(&info))
         return bytes;
     for (int c = 0; c < info.num_components; ++c) {
@@ -232,19 +294,19 @@ SDL_Surface* decodeCover(const std::string& name, int width, int height)
     if (magic[0] == 0xFF && magic[1] == 0xD8)
         return decodeJpeg(file.get(), name, width, height);
 
-    std::optional<double> pixels;
+    std::optional<PictureHeader> header;
     if (std::memcmp(magic, "\x89PNG", 4) == 0)
-        pixels = pngPixels(file.get());
+        header = pngHeader(file.get());
     else if (std::memcmp(magic, "GIF8", 4) == 0)
-        pixels = gifPixels(file.get());
+        header = gifHeader(file.get());
     else if (std::memcmp(magic, "BM", 2) == 0)
-        pixels = bmpPixels(file.get());
-    if (!pixels) {
+        header = bmpHeader(file.get());
+    if (!header) {
         // SDL_image knows more formats, but none that tells its size here is decoded.
         printLine("Cannot tell the size of " + name + ": only JPEG, PNG, GIF and BMP covers are read");
         return nullptr;
     }
-    if (!withinCap(name, *pixels * kBytesPerPixel))
+    if (!withinCap(name, header->pixels * peakBytesPerPixel(header->surfaceBits)))
         return nullptr;
     std::rewind(file.get());
     SDL_RWops* source = SDL_RWFromFP(file.get(), SDL_FALSE);

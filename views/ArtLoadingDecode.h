@@ -15,5 +15,10 @@ constexpr double kCoverDecodeCap = 16.0 * 1024 * 1024;
 // when decoding it would cost more than kCoverDecodeCap; the last two print
 // why. A JPEG's cost is its decoded pixels, 32 bits each, plus the whole
 // picture's coefficient buffers when it has more than one scan (progressive
-// files); any other format's is its whole picture at 32 bits a pixel.
+// files). Any other format's is its peak while decoded and zoomed: the whole
+// picture at the depth IMG_Load gives it, as its header tells (8 bits for a
+// GIF, a BMP of up to 8 bits a pixel and a grey or palette PNG without
+// transparency; otherwise the BMP's own depth, or 16, 24 or 32 bits by the
+// PNG's colour type), plus the 32-bit copy that zoomSurface makes of a
+// picture neither 8 nor 32 bits deep.
 SDL_Surface* decodeCover(const std::string& file, int width, int height);

@@ -33,6 +33,7 @@ const Rgb kGreen{0, 200, 0};
 const Rgb kBlue{0, 0, 200};
 const Rgb kYellow{200, 200, 0};
 const Rgb kDefault{90, 0, 90};
+const Rgb kGrey{100, 100, 100};
 
 // The colour of a found picture, or black when none was found.
 Rgb colourOf(SDL_Surface* art)
@@ -195,13 +196,20 @@ bool near(Rgb a, Rgb b)
 
 // A large cover is decoded at a scale or passed over like a corrupt one,
 // from what its header says: a baseline JPEG at a scale, a progressive one
-// (whole-size coefficients), a PNG, GIF or BMP at 32 bits a pixel against
-// the 16 MB cap. Corrupt JPEGs, before and after decoding began, are passed
-// over with libjpeg's reason and the program goes on.
+// (whole-size coefficients), a PNG, GIF or BMP at the bytes a pixel of its
+// decoded surface, and of zoomSurface's 32-bit copy where it makes one,
+// against the 16 MB cap. Each other kind has a picture the old flat price of
+// 4 bytes a pixel got wrong. Corrupt JPEGs, before and after decoding began,
+// are passed over with libjpeg's reason and the program goes on.
 TEST_F(AlbumArtTest, LargeCoversAreScaledOrPassedOver)
 {
     const auto made = [](const std::string& source, const std::string& format = "jpg") {
         return [source, format](const std::string& path) { convertPicture(source, path, format); };
+    };
+    // A flat picture with one transparent pixel: a palette or grey PNG
+    // with a transparency chunk.
+    const auto transparentDot = [](const std::string& side, const std::string& colour = "rgb(200,0,0)") {
+        return "-size " + side + "x" + side + " xc:'" + colour + "' -fill black -draw 'point 0,0' -transparent black";
     };
     const auto junkAfterStart = [](const std::string& path) { std::ofstream(path) << "\xFF\xD8 not a picture"; };
     struct Case {
@@ -216,13 +224,25 @@ TEST_F(AlbumArtTest, LargeCoversAreScaledOrPassedOver)
         {"3000x3000 progressive JPEG", "cover.jpg",
          made("-size 3000x3000 xc:'rgb(200,0,0)' -sampling-factor 2x2 -interlace JPEG"), kDefault,
          "Cover too large to decode: "},
-        {"3000x3000 PNG", "cover.png", made("-size 3000x3000 xc:'rgb(200,0,0)'", "png"), kGreen,
-         "Cover too large to decode: "},
-        {"2000x2000 PNG, under the cap", "cover.png", made("-size 2000x2000 xc:'rgb(0,0,200)'", "png"), kBlue, ""},
-        {"2100x2100 GIF", "cover.png", made("-size 2100x2100 xc:'rgb(200,0,0)'", "gif"), kGreen,
+        {"2000x2000 RGB PNG, 24 bits and a copy", "cover.png", made("-size 2000x2000 gradient:navy-orange", "png"),
+         kGreen, "Cover too large to decode: "},
+        {"1400x1400 RGB PNG", "cover.png", made("-size 1400x1400 xc:'rgb(0,0,200)'", "png24"), kBlue, ""},
+        {"2000x2000 palette PNG", "cover.png", made("-size 2000x2000 xc:'rgb(0,0,200)'", "png"), kBlue, ""},
+        {"2100x2100 palette PNG with transparency, 32 bits at worst", "cover.png", made(transparentDot("2100"), "png8"),
+         kGreen, "Cover too large to decode: "},
+        {"2100x2100 grey PNG", "cover.png", made("-size 2100x2100 xc:'gray(100)'", "png"), kGrey, ""},
+        {"1700x1700 grey PNG with transparency, 16 bits and a copy", "cover.png",
+         made(transparentDot("1700", "gray(100)"), "png"), kGreen, "Cover too large to decode: "},
+        {"2100x2100 GIF", "cover.png", made("-size 2100x2100 xc:'rgb(200,0,0)'", "gif"), kRed, ""},
+        {"4100x4100 GIF", "cover.png", made("-size 4100x4100 xc:'rgb(200,0,0)'", "gif"), kGreen,
          "Cover too large to decode: "},
         {"small GIF", "cover.png", made("-size 64x64 xc:'rgb(200,200,0)'", "gif"), kYellow, ""},
-        {"2100x2100 BMP", "cover.png", made("-size 2100x2100 xc:'rgb(200,0,0)'", "bmp"), kGreen,
+        {"2100x2100 BMP of 1 bit a pixel", "cover.png", made("-size 2100x2100 xc:'rgb(200,0,0)' -type palette", "bmp3"),
+         kRed, ""},
+        {"1700x1700 BMP of 16 bits, and a copy", "cover.png",
+         made("-size 1700x1700 xc:'rgb(200,0,0)' -define bmp:subtype=RGB565", "bmp"), kGreen,
+         "Cover too large to decode: "},
+        {"2000x2000 BMP of 24 bits, and a copy", "cover.png", made("-size 2000x2000 xc:'rgb(200,0,0)'", "bmp"), kGreen,
          "Cover too large to decode: "},
         {"JPEG with junk after its start", "cover.png", junkAfterStart, kGreen, "Failed Image Load of "},
         {"JPEG broken in its second scan", "cover.png", writeBrokenProgressiveJpeg, kGreen, "Failed Image Load of "},
