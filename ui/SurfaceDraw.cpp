@@ -2,6 +2,8 @@
 
 #include <SDL_image.h>
 
+#include <algorithm>
+
 #include "core/Print.h"
 
 void blitAt(SDL_Surface* src, SDL_Surface* dst, SDL_Rect at)
@@ -75,4 +77,13 @@ SDL_Rect makeRect(int x, int y, int w, int h)
     r.w = static_cast<Uint16>(w < 0 ? 0 : w);
     r.h = static_cast<Uint16>(h < 0 ? 0 : h);
     return r;
+}
+
+SDL_Rect overlapOf(SDL_Rect a, SDL_Rect b)
+{
+    const int left = std::max<int>(a.x, b.x);
+    const int top = std::max<int>(a.y, b.y);
+    const int right = std::min(a.x + a.w, b.x + b.w);
+    const int bottom = std::min(a.y + a.h, b.y + b.h);
+    return makeRect(left, top, right - left, bottom - top);
 }

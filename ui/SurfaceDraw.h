@@ -47,3 +47,6 @@ SDL_Surface* loadSkinPicture(const std::string& skin, const std::string& name);
 void reportMissingPicture();
 
 SDL_Rect makeRect(int x, int y, int w, int h);
+
+// The part of a that lies within b; empty (0 wide or high) when none does.
+SDL_Rect overlapOf(SDL_Rect a, SDL_Rect b);
