@@ -1,6 +1,8 @@
 #include "ui/Overlay.h"
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "core/CommandCode.h"
 #include "core/Config.h"
@@ -116,6 +118,7 @@ void Overlay::loadImages()
         if (!picture.image)
             picture.image.reset(loadPicture("overlays/default/" + file));
     }
+    lastParts.clear();
     imagesLoaded = true;
 }
 
@@ -167,8 +170,30 @@ void Overlay::drawWithin(SDL_Rect area)
         loadImages();
     if (screen == nullptr)
         return;
-    const auto pictures = buttonPictures();
-    drawButtons(pictures.data(), pictures.data() + pictures.size(), area);
+    std::vector<DrawnPart> parts;
+    for (const ButtonPicture& picture : buttonPictures()) {
+        const SDL_Rect part = overlapOf(*picture.button, area);
+        if (part.w != 0 && part.h != 0)
+            parts.push_back(drawPart(picture, part));
+    }
+    lastParts = std::move(parts);
+}
+
+Overlay::DrawnPart Overlay::drawPart(const ButtonPicture& picture, SDL_Rect part)
+{
+    clipTo(screen, part);
+    for (DrawnPart& last : lastParts) {
+        const bool samePlace = last.part.x == part.x && last.part.y == part.y && last.part.w == part.w
+            && last.part.h == part.h;
+        if (last.image == picture.image && samePlace && areaEquals(screen, part, last.beneath.get())) {
+            blitAt(last.drawn.get(), screen, part);
+            return std::move(last);
+        }
+    }
+    DrawnPart drawn{picture.image, part, copyOfArea(screen, part), nullptr};
+    blitAt(picture.image, screen, *picture.button);
+    drawn.drawn = copyOfArea(screen, part);
+    return drawn;
 }
 
 void Overlay::erase(SDL_Surface* bg)

@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <array>
+#include <vector>
 
 #include "ui/SurfaceDraw.h"
 
@@ -80,4 +81,15 @@ private:
     std::array<ButtonPicture, kButtonCount> buttonPictures() const;
     int playState() const;
     void drawButtons(const ButtonPicture* first, const ButtonPicture* end, SDL_Rect within);
+    // A button's part of the last draw within an area: the pixels its picture
+    // was drawn over and what it made of them. The same pixels beneath give
+    // the same draw, which is put back without blending again.
+    struct DrawnPart {
+        SDL_Surface* image;
+        SDL_Rect part;
+        SurfacePtr beneath;
+        SurfacePtr drawn;
+    };
+    DrawnPart drawPart(const ButtonPicture& picture, SDL_Rect part);
+    std::vector<DrawnPart> lastParts;
 };
