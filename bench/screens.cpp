@@ -148,16 +148,22 @@ std::string modeName(const std::string& setup, UiMode mode)
     return setup + " mode " + std::to_string(mode);
 }
 
-// Starts the program in the current directory, lets it load the queue,
-// stops its polls, measures and leaves.
-void runProgram(int queueLength, const std::function<void(App&)>& measure)
+// Starts the program in the current directory on the budget clock `now`
+// and lets it load the queue.
+void startAndSettle(App& app, std::int64_t& now, int queueLength)
 {
-    App app;
-    std::int64_t now = 0;
     useBudgetClock(app, now);
     if (startUp(app) != 0)
         throw std::runtime_error("start-up failed");
     settle(app, queueLength);
+}
+
+// Starts the program, stops its polls, measures and leaves.
+void runProgram(int queueLength, const std::function<void(App&)>& measure)
+{
+    App app;
+    std::int64_t now = 0;
+    startAndSettle(app, now, queueLength);
     // The polled flags stay 0 from here on: no more polls.
     app.statusBlock.quit = true;
     SDL_WaitThread(app.statusThread, nullptr);
@@ -236,10 +242,7 @@ int showEveryScreenAndReportPeak(const char* runDir)
         throw std::runtime_error(std::string("cannot enter ") + runDir);
     App app;
     std::int64_t now = 0;
-    useBudgetClock(app, now);
-    if (startUp(app) != 0)
-        throw std::runtime_error("start-up failed");
-    settle(app, kMemoryQueueEntries);
+    startAndSettle(app, now, kMemoryQueueEntries);
     for (UiMode mode : kModes)
         showMode(app, mode);
     // Last the library's all-songs list, which stays open.
