@@ -1,13 +1,15 @@
 // The whole program's frames, screen by screen, against the real daemon with
-// a song playing, under SDL's dummy video driver (no popup, keyboard or
-// overlay open):
+// a song playing, under SDL's dummy video driver (no popup or keyboard open):
 //
 //   --frames       for scripts/measure-frames, under callgrind with
 //                  --collect-atstart=no: in each mode, collection is switched
 //                  on around a short and a long run of idle frames (no input,
 //                  the polled and own change flags held at 0) and around one
 //                  frame with redraw set, and each is dumped under its label
-//                  ("mode M idle N", "mode M redraw");
+//                  ("SETUP mode M idle N", "SETUP mode M redraw"); SETUP is
+//                  "default" (the default skin, every mode), "classic" (the
+//                  classic skin, the modes the overlay works in) and
+//                  "classic+overlay" (the same with the overlay shown);
 //   --peak-memory  for scripts/measure-memory: a 20,000-song library and
 //                  song database, a 10,000-entry queue, every screen shown
 //                  once, a 1000x1000 cover in the full-screen player and the
@@ -39,6 +41,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -47,6 +50,8 @@ namespace {
 
 const UiMode kModes[] = {BrowserMode,   PlaylistMode, FullPlayingMode,   PLBrowserMode,
                          BookmarksMode, MenuMode,     PlayerSettingsMode};
+// The full-screen player and the menu hide the overlay.
+const UiMode kOverlayModes[] = {BrowserMode, PlaylistMode, PLBrowserMode, BookmarksMode, PlayerSettingsMode};
 constexpr int kShortIdleRun = 20;
 constexpr int kLongIdleRun = 220;
 
@@ -129,6 +134,66 @@ void leave(App& app)
     shutDown(app);
 }
 
+// The idle runs and the redraw frame of the mode shown, under name + " idle N"
+// and name + " redraw".
+void measureMode(App& app, const std::string& name)
+{
+    measureIdleFrames(app, kShortIdleRun, name + " idle " + std::to_string(kShortIdleRun));
+    measureIdleFrames(app, kLongIdleRun, name + " idle " + std::to_string(kLongIdleRun));
+    measureRedrawFrame(app, name + " redraw");
+}
+
+std::string modeName(const std::string& setup, UiMode mode)
+{
+    return setup + " mode " + std::to_string(mode);
+}
+
+// Starts the program in the current directory on the budget clock `now`
+// and lets it load the queue.
+void startAndSettle(App& app, std::int64_t& now, int queueLength)
+{
+    useBudgetClock(app, now);
+    if (startUp(app) != 0)
+        throw std::runtime_error("start-up failed");
+    settle(app, queueLength);
+}
+
+// Starts the program, stops its polls, measures and leaves.
+void runProgram(int queueLength, const std::function<void(App&)>& measure)
+{
+    App app;
+    std::int64_t now = 0;
+    startAndSettle(app, now, queueLength);
+    // The polled flags stay 0 from here on: no more polls.
+    app.statusBlock.quit = true;
+    SDL_WaitThread(app.statusThread, nullptr);
+    app.statusThread = nullptr;
+    measure(app);
+    leave(app);
+}
+
+void measureDefaultSkin(App& app)
+{
+    for (UiMode mode : kModes) {
+        showMode(app, mode);
+        measureMode(app, modeName("default", mode));
+    }
+}
+
+void measureClassicSkin(App& app)
+{
+    for (UiMode mode : kOverlayModes) {
+        showMode(app, mode);
+        measureMode(app, modeName("classic", mode));
+        runFrame(app, SHOW_CONTROLS);
+        showMode(app, mode);
+        if (!app.overlayShown)
+            throw std::runtime_error("the overlay did not show");
+        measureMode(app, modeName("classic+overlay", mode));
+        runFrame(app, SHOW_CONTROLS);
+    }
+}
+
 int runFrames()
 {
     MpdDaemon daemon;
@@ -141,27 +206,11 @@ int runFrames()
     view.send([](MpdConnection* conn) { reqPlay(conn, 0); });
     if (chdir(runDir.c_str()) != 0)
         throw std::runtime_error("cannot enter " + runDir);
-    {
-        App app;
-        std::int64_t now = 0;
-        useBudgetClock(app, now);
-        if (startUp(app) != 0)
-            throw std::runtime_error("start-up failed");
-        settle(app, static_cast<int>(songs.size()));
-        // The polled flags stay 0 from here on: no more polls.
-        app.statusBlock.quit = true;
-        SDL_WaitThread(app.statusThread, nullptr);
-        app.statusThread = nullptr;
-
-        for (UiMode mode : kModes) {
-            showMode(app, mode);
-            const std::string name = "mode " + std::to_string(mode);
-            measureIdleFrames(app, kShortIdleRun, name + " idle " + std::to_string(kShortIdleRun));
-            measureIdleFrames(app, kLongIdleRun, name + " idle " + std::to_string(kLongIdleRun));
-            measureRedrawFrame(app, name + " redraw");
-        }
-        leave(app);
-    }
+    const int queueLength = static_cast<int>(songs.size());
+    runProgram(queueLength, measureDefaultSkin);
+    if (!setRunSetting(runDir, "skin", "classic"))
+        throw std::runtime_error("cannot set the skin");
+    runProgram(queueLength, measureClassicSkin);
     std::filesystem::remove_all(runDir);
     return 0;
 }
@@ -178,8 +227,7 @@ void addCover(const std::string& runDir, const LibrarySong& song, int size)
         "convert -size " + side + "x" + side + " gradient:navy-orange '" + folder + "cover.jpg'";
     if (std::system(convert.c_str()) != 0)
         throw std::runtime_error("cannot make the cover picture");
-    const std::string setting = "sed -i 's|^albumArtRoot=.*|albumArtRoot=" + artRoot + "|' '" + runDir + "/tarvu.conf'";
-    if (std::system(setting.c_str()) != 0)
+    if (!setRunSetting(runDir, "albumArtRoot", artRoot))
         throw std::runtime_error("cannot set albumArtRoot");
 }
 
@@ -194,10 +242,7 @@ int showEveryScreenAndReportPeak(const char* runDir)
         throw std::runtime_error(std::string("cannot enter ") + runDir);
     App app;
     std::int64_t now = 0;
-    useBudgetClock(app, now);
-    if (startUp(app) != 0)
-        throw std::runtime_error("start-up failed");
-    settle(app, kMemoryQueueEntries);
+    startAndSettle(app, now, kMemoryQueueEntries);
     for (UiMode mode : kModes)
         showMode(app, mode);
     // Last the library's all-songs list, which stays open.

@@ -1,6 +1,8 @@
 #include "ui/Overlay.h"
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "core/CommandCode.h"
 #include "core/Config.h"
@@ -116,15 +118,36 @@ void Overlay::loadImages()
         if (!picture.image)
             picture.image.reset(loadPicture("overlays/default/" + file));
     }
+    lastParts.clear();
     imagesLoaded = true;
 }
 
-// Each picture is clipped to its own button and blitted through a copy of
-// the rectangle, so the touch areas never shrink.
-void Overlay::drawButton(SDL_Surface* image, const SDL_Rect& area)
+int Overlay::playState() const
 {
-    clipTo(screen, area);
-    blitAt(image, screen, area);
+    return playlist != nullptr ? playlist->playerState : 0;
+}
+
+std::array<Overlay::ButtonPicture, Overlay::kButtonCount> Overlay::buttonPictures() const
+{
+    SDL_Surface* play = playState() == PlayStatePlay ? pauseImage.get() : playImage.get();
+    return {{
+        {prevImage.get(), &prevRect}, {nextImage.get(), &nextRect}, {rwImage.get(), &rwRect},
+        {ffImage.get(), &ffRect},     {play, &playRect},             {stopImage.get(), &stopRect},
+        {menuImage.get(), &menuRect}, {exitImage.get(), &exitRect},
+    }};
+}
+
+// Each picture is clipped to its own button within the area and blitted
+// through a copy of the rectangle, so the touch areas never shrink.
+void Overlay::drawButtons(const ButtonPicture* first, const ButtonPicture* end, SDL_Rect within)
+{
+    for (const ButtonPicture* picture = first; picture != end; ++picture) {
+        const SDL_Rect part = overlapOf(*picture->button, within);
+        if (part.w == 0 || part.h == 0)
+            continue;
+        clipTo(screen, part);
+        blitAt(picture->image, screen, *picture->button);
+    }
 }
 
 void Overlay::draw(bool force)
@@ -133,17 +156,44 @@ void Overlay::draw(bool force)
         loadImages();
     if (!force || screen == nullptr)
         return;
+    const auto pictures = buttonPictures();
+    const SDL_Rect wholeScreen = makeRect(0, 0, screen->w, screen->h);
     printLine("should be after ");
-    drawButton(prevImage.get(), prevRect);
-    drawButton(nextImage.get(), nextRect);
-    drawButton(rwImage.get(), rwRect);
-    drawButton(ffImage.get(), ffRect);
-    const int state = playlist != nullptr ? playlist->playerState : 0;
-    printLine("ps " + std::to_string(state));
-    drawButton(state == PlayStatePlay ? pauseImage.get() : playImage.get(), playRect);
-    drawButton(stopImage.get(), stopRect);
-    drawButton(menuImage.get(), menuRect);
-    drawButton(exitImage.get(), exitRect);
+    drawButtons(pictures.data(), pictures.data() + 4, wholeScreen);  // previous, next, rewind, fast forward
+    printLine("ps " + std::to_string(playState()));
+    drawButtons(pictures.data() + 4, pictures.data() + pictures.size(), wholeScreen);
+}
+
+void Overlay::drawWithin(SDL_Rect area)
+{
+    if (!imagesLoaded)
+        loadImages();
+    if (screen == nullptr)
+        return;
+    std::vector<DrawnPart> parts;
+    for (const ButtonPicture& picture : buttonPictures()) {
+        const SDL_Rect part = overlapOf(*picture.button, area);
+        if (part.w != 0 && part.h != 0)
+            parts.push_back(drawPart(picture, part));
+    }
+    lastParts = std::move(parts);
+}
+
+Overlay::DrawnPart Overlay::drawPart(const ButtonPicture& picture, SDL_Rect part)
+{
+    clipTo(screen, part);
+    for (DrawnPart& last : lastParts) {
+        const bool samePlace = last.part.x == part.x && last.part.y == part.y && last.part.w == part.w
+            && last.part.h == part.h;
+        if (last.image == picture.image && samePlace && areaEquals(screen, part, last.beneath.get())) {
+            blitAt(last.drawn.get(), screen, part);
+            return std::move(last);
+        }
+    }
+    DrawnPart drawn{picture.image, part, copyOfArea(screen, part), nullptr};
+    blitAt(picture.image, screen, *picture.button);
+    drawn.drawn = copyOfArea(screen, part);
+    return drawn;
 }
 
 void Overlay::erase(SDL_Surface* bg)

@@ -2,6 +2,9 @@
 
 #include <SDL.h>
 
+#include <array>
+#include <vector>
+
 #include "ui/SurfaceDraw.h"
 
 class Config;
@@ -29,6 +32,10 @@ public:
     int translateTouch(int command, const int xy[2], bool shown, int mode) const;
     // Draws the eight buttons when forced; nothing else.
     void draw(bool force);
+    // Draws the pictures again over the area alone, each clipped to its
+    // button's part of it, for an area that was just drawn beneath them
+    // (the pictures are see-through); prints nothing.
+    void drawWithin(SDL_Rect area);
     void loadImages();
     // Puts bg back under the eight buttons, for main to call as it hides the
     // overlay: the views and panes redraw only their own areas, and the skin
@@ -65,5 +72,24 @@ private:
     int translateShownTap(int x, int y) const;
     int translateShownHold(int x, int y) const;
     SDL_Rect clickArea(int number) const;
-    void drawButton(SDL_Surface* image, const SDL_Rect& area);
+    struct ButtonPicture {
+        SDL_Surface* image;
+        const SDL_Rect* button;
+    };
+    static constexpr int kButtonCount = 8;
+    // In the order they are drawn; the play button's picture follows the play state.
+    std::array<ButtonPicture, kButtonCount> buttonPictures() const;
+    int playState() const;
+    void drawButtons(const ButtonPicture* first, const ButtonPicture* end, SDL_Rect within);
+    // A button's part of the last draw within an area: the pixels its picture
+    // was drawn over and what it made of them. The same pixels beneath give
+    // the same draw, which is put back without blending again.
+    struct DrawnPart {
+        SDL_Surface* image;
+        SDL_Rect part;
+        SurfacePtr beneath;
+        SurfacePtr drawn;
+    };
+    DrawnPart drawPart(const ButtonPicture& picture, SDL_Rect part);
+    std::vector<DrawnPart> lastParts;
 };

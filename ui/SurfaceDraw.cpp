@@ -2,6 +2,10 @@
 
 #include <SDL_image.h>
 
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+
 #include "core/Print.h"
 
 void blitAt(SDL_Surface* src, SDL_Surface* dst, SDL_Rect at)
@@ -75,4 +79,42 @@ SDL_Rect makeRect(int x, int y, int w, int h)
     r.w = static_cast<Uint16>(w < 0 ? 0 : w);
     r.h = static_cast<Uint16>(h < 0 ? 0 : h);
     return r;
+}
+
+SDL_Rect overlapOf(SDL_Rect a, SDL_Rect b)
+{
+    const int left = std::max<int>(a.x, b.x);
+    const int top = std::max<int>(a.y, b.y);
+    const int right = std::min(a.x + a.w, b.x + b.w);
+    const int bottom = std::min(a.y + a.h, b.y + b.h);
+    return makeRect(left, top, right - left, bottom - top);
+}
+
+SurfacePtr copyOfArea(SDL_Surface* src, SDL_Rect area)
+{
+    const SDL_PixelFormat* format = src->format;
+    SurfacePtr copy(SDL_CreateRGBSurface(SDL_SWSURFACE, area.w, area.h, format->BitsPerPixel, format->Rmask,
+                                         format->Gmask, format->Bmask, format->Amask));
+    if (copy)
+        SDL_BlitSurface(src, &area, copy.get(), nullptr);
+    return copy;
+}
+
+bool areaEquals(SDL_Surface* surface, SDL_Rect area, SDL_Surface* copy)
+{
+    if (copy == nullptr || copy->w != area.w || copy->h != area.h)
+        return false;
+    const int bytesPerPixel = surface->format->BytesPerPixel;
+    SDL_LockSurface(surface);
+    SDL_LockSurface(copy);
+    bool same = true;
+    for (int row = 0; row < area.h && same; ++row) {
+        const Uint8* shown = static_cast<const Uint8*>(surface->pixels) + (area.y + row) * surface->pitch
+            + area.x * bytesPerPixel;
+        const Uint8* kept = static_cast<const Uint8*>(copy->pixels) + row * copy->pitch;
+        same = std::memcmp(shown, kept, static_cast<std::size_t>(area.w) * bytesPerPixel) == 0;
+    }
+    SDL_UnlockSurface(copy);
+    SDL_UnlockSurface(surface);
+    return same;
 }

@@ -47,3 +47,12 @@ SDL_Surface* loadSkinPicture(const std::string& skin, const std::string& name);
 void reportMissingPicture();
 
 SDL_Rect makeRect(int x, int y, int w, int h);
+
+// The part of a that lies within b; empty (0 wide or high) when none does.
+SDL_Rect overlapOf(SDL_Rect a, SDL_Rect b);
+
+// A copy of the area of src, in src's format; null when it cannot be made.
+SurfacePtr copyOfArea(SDL_Surface* src, SDL_Rect area);
+// True when the area of surface holds the very bytes of copy (a copyOfArea
+// of an area of that size); false when copy is missing.
+bool areaEquals(SDL_Surface* surface, SDL_Rect area, SDL_Surface* copy);

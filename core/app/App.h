@@ -131,7 +131,8 @@ struct App {
     UiMode drawnMode = -1;     // the mode at the last frame's redraw step: another one is drawn whole
     bool redraw = true;        // force a full redraw in the next frame
     bool frameRedraw = false;  // this frame's redraw flag
-    bool redrawOnTop = false;  // a pane or the view drew this frame: the keyboard or overlay draws again on top
+    bool redrawOnTop = false;  // the view, the skin's buttons or the background drew this frame: the keyboard or overlay draws again on top
+    bool statsBarDrawn = false;  // the classic stats bar drew this frame: what stands on its band draws again
     bool keyboardOnScreen = false;  // the keyboard was drawn and what it left is not yet wiped
     bool random = false;       // main's copy of the daemon's modes
     bool repeat = false;

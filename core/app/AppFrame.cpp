@@ -281,9 +281,9 @@ void drawPanes(App& app)
 {
     if (app.nowPlaying)
         app.nowPlaying->draw(app.frameRedraw, app.frameLength, covered(app));
-    // The stats bar redraws whole at every call: what stands on top must be drawn again.
+    // The stats bar redraws whole at every call: what stands on its band must be drawn again.
     if (app.statsBar && app.classicStatsBar && app.statsBar->draw(app.frameRedraw, app.measuredRate))
-        app.redrawOnTop = true;
+        app.statsBarDrawn = true;
 }
 
 std::int64_t holdTime(const App& app)
@@ -434,7 +434,8 @@ void frameGlobalCommands(App& app)
 namespace {
 
 // The overlay's pictures are see-through: they are drawn over a screen drawn
-// whole again beneath them, never over their own last draw.
+// whole again beneath them, or over the stats bar's band alone when only the
+// stats bar drew, never over their own last draw.
 bool overlayOnTop(const App& app)
 {
     return app.overlay && app.overlayShown && !app.keyboardShown;
@@ -517,13 +518,16 @@ void frameDrawOnTop(App& app)
         app.popup->draw();
     const bool forceOnTop = app.frameRedraw || app.redrawOnTop;
     if (app.keyboard && app.keyboardShown) {
-        // The key echo fades over the next frames.
-        if (app.keyboard->draw(forceOnTop))
+        // The key echo fades over the next frames; the keyboard spans the
+        // stats bar's band too.
+        if (app.keyboard->draw(forceOnTop || app.statsBarDrawn))
             app.redraw = true;
         app.keyboardOnScreen = true;
     } else if (overlayOnTop(app)) {
         if (app.redrawOnTop && !app.frameRedraw)
             drawWholeUnderOverlay(app);
+        else if (app.statsBarDrawn && !app.frameRedraw)
+            app.overlay->drawWithin(app.statsRect);  // over the pixels the stats bar just drew
         app.overlay->draw(forceOnTop);
     }
 }
@@ -537,6 +541,7 @@ void frameFinish(App& app)
         app.ownStatus = nullptr;
     }
     app.redrawOnTop = false;
+    app.statsBarDrawn = false;
     if (app.quit) {
         app.statusBlock.quit = true;
         if (app.artBlock)

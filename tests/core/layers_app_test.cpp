@@ -29,11 +29,13 @@ const char* const kOneEmptyStoredPlaylist = "playlist: empty\nLast-Modified: 202
 const char* const kTwoQueuedSongs
     = "file: a/one.flac\nTitle: One\nPos: 0\nId: 0\nfile: a/two.flac\nTitle: Two\nPos: 1\nId: 1\nOK\n";
 
-std::string statusWith(
-    const std::string& volume, const std::string& random, const std::string& repeat, const std::string& song)
+// `time` is "elapsed:total", or empty for none.
+std::string statusWith(const std::string& volume, const std::string& random, const std::string& repeat,
+    const std::string& song, const std::string& time = "")
 {
     return "volume: " + volume + "\nrepeat: " + repeat + "\nrandom: " + random
-        + "\nplaylist: 2\nplaylistlength: 2\nsong: " + song + "\nsongid: " + song + "\nstate: stop\nOK\n";
+        + "\nplaylist: 2\nplaylistlength: 2\nsong: " + song + "\nsongid: " + song
+        + (time.empty() ? "" : "\ntime: " + time) + "\nstate: stop\nOK\n";
 }
 
 using Lines = std::vector<std::string>;
@@ -62,13 +64,15 @@ Pixels wholeScreen(App& app)
 class Layers : public AppRun {
 protected:
     // Starts in `mode` with one empty stored playlist and a stopped daemon
-    // whose queue holds two songs.
-    void start(UiMode mode)
+    // whose queue holds two songs, in the laid-out skin or the one named.
+    void start(UiMode mode, const std::string& skin = "")
     {
         fake.reply("status", statusWith("50", "0", "0", "0"));
         fake.reply("lsinfo \"\"", kOneEmptyStoredPlaylist);
         fake.reply("playlistinfo \"-1\"", kTwoQueuedSongs);
         layOut(0, "mode=" + std::to_string(mode) + "\nvol=10\nplaying=0\n");
+        if (!skin.empty())
+            setSetting("skin", skin);
         startApp();
         settle();
     }
@@ -128,20 +132,25 @@ protected:
         runFrame(app);
     }
 
-    // Frames until the status thread's poll gave a volume of `volume`.
-    void waitForPolledVolume(int volume)
+    // Frames until the status thread's poll gave a status that `seen` accepts.
+    void waitForPolled(const std::function<bool(const MpdStatus&)>& seen)
     {
         for (int frame = 0; frame < 100; ++frame) {
             runFrame(app);
             SDL_mutexP(app.statusBlock.mutex);
-            const bool seen = app.statusBlock.status && app.statusBlock.status->volume == volume;
+            const bool polled = app.statusBlock.status && seen(*app.statusBlock.status);
             SDL_mutexV(app.statusBlock.mutex);
-            if (seen)
+            if (polled)
                 break;
             SDL_Delay(20);
         }
         runFrame(app);
         runFrame(app);
+    }
+
+    void waitForPolledVolume(int volume)
+    {
+        waitForPolled([volume](const MpdStatus& status) { return status.volume == volume; });
     }
 
     // Another client changes the daemon: volume, random, repeat, then the
@@ -372,6 +381,43 @@ TEST_F(Layers, TheOverlayStaysWholeOverChangesFromAnotherClient)
     forcedRedraw();
     for (std::size_t button = 0; button < shown.size(); ++button)
         EXPECT_TRUE(shown[button] == pixelsOf(app.screen, buttons[button])) << "button " << button;
+}
+
+// The classic skin's stats bar redraws at every frame beneath the overlay's
+// menu and exit buttons: the pictures are drawn again over its band alone,
+// without the overlay's lines of a forced draw, and the screen stays what a
+// forced redraw gives, idle and across what the stats bar shows.
+TEST_F(Layers, TheOverlayOverTheClassicStatsBarStaysTheForcedRedraw)
+{
+    start(PlaylistMode, "classic");
+    ASSERT_TRUE(app.classicStatsBar);
+    runFrame(app, SHOW_CONTROLS);
+    runFrame(app);
+    ASSERT_TRUE(app.overlayShown);
+    struct Step {
+        int volume;
+        int random;
+        int elapsed;
+        const char* time;
+    };
+    // Idle first, then another volume, random, and two elapsed times.
+    const Step steps[] = {{50, 0, 0, ""}, {30, 0, 0, ""}, {30, 1, 0, ""}, {30, 1, 5, "5:60"}, {30, 1, 6, "6:60"}};
+    for (const Step& step : steps) {
+        const std::string status
+            = statusWith(std::to_string(step.volume), std::to_string(step.random), "0", "0", step.time);
+        fake.reply("status", status);
+        testing::internal::CaptureStdout();
+        waitForPolled([&step](const MpdStatus& polled) {
+            return polled.volume == step.volume && polled.random == step.random
+                && polled.elapsedTime == step.elapsed;
+        });
+        for (int frame = 0; frame < 3; ++frame)
+            runFrame(app);
+        // The art thread may print meanwhile.
+        EXPECT_EQ(std::string::npos, testing::internal::GetCapturedStdout().find("should be after")) << status;
+        const Pixels shown = wholeScreen(app);
+        EXPECT_TRUE(shown == forcedRedraw()) << status;
+    }
 }
 
 TEST_F(Layers, TheFullScreenPlayerDrawsNothingThroughTheKeyboard)

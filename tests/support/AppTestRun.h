@@ -39,8 +39,7 @@ protected:
     // Replaces one line of the laid-out settings.
     void setSetting(const std::string& key, const std::string& value)
     {
-        std::string command = "sed -i 's|^" + key + "=.*|" + key + "=" + value + "|' tarvu.conf";
-        ASSERT_EQ(std::system(command.c_str()), 0);
+        ASSERT_TRUE(setRunSetting(".", key, value));
     }
 
     // A clock that moves only when the frame sleeps (plus `workPerRead` on

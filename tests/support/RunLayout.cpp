@@ -53,6 +53,13 @@ void stubDaemonLauncher(const std::string& dir, int status)
     chmod(launcher.c_str(), 0755);
 }
 
+bool setRunSetting(const std::string& dir, const std::string& key, const std::string& value)
+{
+    const std::string command
+        = "sed -i 's|^" + key + "=.*|" + key + "=" + value + "|' '" + dir + "/tarvu.conf'";
+    return std::system(command.c_str()) == 0;
+}
+
 long peakResidentKb()
 {
     std::ifstream status("/proc/self/status");

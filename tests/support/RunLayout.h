@@ -21,6 +21,9 @@ bool layOutRunDir(const std::string& dir, int port, const std::string& musicDir)
 // daemon that runs already (0) or one the program must do without.
 void stubDaemonLauncher(const std::string& dir, int status);
 
+// Sets one line of DIR/tarvu.conf to key=value; false when it cannot.
+bool setRunSetting(const std::string& dir, const std::string& key, const std::string& value);
+
 // Peak resident size of this process (VmHWM), in kB; -1 when unknown.
 long peakResidentKb();
 
