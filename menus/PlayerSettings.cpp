@@ -5,6 +5,7 @@
 #include "core/FileReplace.h"
 #include "core/Gp2xHardware.h"
 #include "core/Print.h"
+#include "core/SkinCheck.h"
 #include "mpdclient/MpdClient.h"
 #include "ui/Keyboard.h"
 #include "ui/SurfaceDraw.h"
@@ -14,6 +15,7 @@
 #include <cerrno>
 #include <cstring>
 #include <dirent.h>
+#include <stdexcept>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -31,6 +33,9 @@ constexpr int kTapNextFromX = 55;
 const char* const rowKeys[PlayerSettings::kOptionRowCount] = {
     "cpuSpeed", "cpuSpeedLocked", "language", "skin", "softwareVolume",
     "programRoot", "musicRoot", "playlistRoot", "albumArtRoot"};
+
+// The settings that "mpd.conf" carries.
+const char* const daemonKeys[] = {"softwareVolume", "musicRoot", "playlistRoot", "programRoot"};
 
 const char* const mpdConfFile = "mpd.conf";
 const char* const newMpdConfFile = "newmpd.conf";
@@ -70,14 +75,20 @@ std::vector<DirEntry> listDirectory(const std::string& dir)
     return entries;
 }
 
-// A skin is offered only when its settings can be read: Save's reload, and
-// every later start, would end on one without them.
+// A skin is offered only when the program could start with it: Save's
+// reload, and every later start, would end on one that cannot. Why one is
+// left out is said as the list is built.
 bool isOfferedSkin(const DirEntry& entry)
 {
     if (!entry.isDirectory || startsWith(entry.name, "default") || startsWith(entry.name, "fonts"))
         return false;
-    std::string text;
-    return readWholeFile("skins/" + entry.name + "/skin.conf", text);
+    try {
+        requireStartableSkin(entry.name);
+    } catch (const std::exception& error) {
+        printLine("The skin " + entry.name + " is not offered: " + error.what());
+        return false;
+    }
+    return true;
 }
 
 // --- "mpd.conf" ---
@@ -310,12 +321,24 @@ int PlayerSettings::processCommand(int command, const int xy[2])
         return selectRow(command);
     case SETTING_TEXT_DONE:
         if (isPathRow(cursor) && keyboard && chosenOptions[cursor])
-            *chosenOptions[cursor] = keyboard->getText();
+            takeTypedPath(keyboard->getText());
         redraw = true;
         return command;
     default:
         return command;
     }
+}
+
+// An emptied folder would be stored as "/": the daemon would then take the
+// whole file system as its music, or write its files at the root.
+void PlayerSettings::takeTypedPath(const std::string& text)
+{
+    if (text.empty()) {
+        printLine(std::string("A folder cannot be empty: ") + rowKeys[cursor] + " stays "
+                  + *chosenOptions[cursor]);
+        return;
+    }
+    *chosenOptions[cursor] = text;
 }
 
 int PlayerSettings::touchedOffset(int y) const
@@ -391,7 +414,6 @@ bool PlayerSettings::save()
     if (!rowsBuilt)
         buildRows();
     const std::string oldClock = config->getItem("cpuSpeed");
-    const char* const daemonKeys[] = {"softwareVolume", "musicRoot", "playlistRoot", "programRoot"};
     std::vector<std::string> oldDaemonValues;
     for (const char* key : daemonKeys)
         oldDaemonValues.push_back(config->getItem(key));
@@ -412,12 +434,23 @@ bool PlayerSettings::save()
         changeClock();
     for (std::size_t i = 0; i < oldDaemonValues.size(); ++i) {
         if (config->getItem(daemonKeys[i]) != oldDaemonValues[i]) {
-            writeMpdConf();
+            if (!writeMpdConf())
+                keepDaemonSettings(oldDaemonValues);
             break;
         }
     }
     config->init();
     return true;
+}
+
+// "tarvu.conf" must say what "mpd.conf" says, or a later Save would see no
+// change and never write "mpd.conf" again. The rows keep the user's choices,
+// so the next Save tries both files again.
+void PlayerSettings::keepDaemonSettings(const std::vector<std::string>& oldValues)
+{
+    for (std::size_t i = 0; i < oldValues.size(); ++i)
+        config->setItem(daemonKeys[i], oldValues[i]);
+    config->saveConfigFile();
 }
 
 std::string PlayerSettings::storedForm(int row) const
@@ -444,15 +477,18 @@ void PlayerSettings::changeClock()
         sendAndFinish(conn, reqPause, 0);
 }
 
-void PlayerSettings::writeMpdConf()
+bool PlayerSettings::writeMpdConf()
 {
     std::string oldText;
     if (!readWholeFile(mpdConfFile, oldText) && errno != ENOENT) {
         printLine(std::string("Unable to read ") + mpdConfFile + ": " + std::strerror(errno) + "; it is left as it was");
-        return;
+        return false;
     }
     const std::string text = copiedLines(oldText) + managedLines(*config);
-    if (!replaceFile(mpdConfFile, newMpdConfFile, text))
+    if (!replaceFile(mpdConfFile, newMpdConfFile, text)) {
         printLine(std::string("Unable to write ") + newMpdConfFile + ": " + std::strerror(errno) + "; "
                   + mpdConfFile + " is left as it was");
+        return false;
+    }
+    return true;
 }

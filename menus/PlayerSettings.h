@@ -57,12 +57,15 @@ public:
     int processCommand(int command, const int xy[2]);
 
     // Stores the choices, saves "tarvu.conf", changes the clock and rewrites
-    // "mpd.conf" when their settings changed, and reloads the store. False
-    // when "tarvu.conf" could not be written: then nothing else is done, and
-    // the store and the rows stay as they were before.
+    // "mpd.conf" when their settings changed, and reloads the store. When
+    // "mpd.conf" could not be written, the settings it carries stay stored as
+    // they were, while the rows keep the choices. False when "tarvu.conf"
+    // could not be written: then nothing else is done, and the store and the
+    // rows stay as they were before.
     bool save();
-    // Replaces the daemon's managed lines of "mpd.conf" with the settings'.
-    void writeMpdConf();
+    // Replaces the daemon's managed lines of "mpd.conf" with the settings';
+    // false, with the reason printed, when "mpd.conf" was left as it was.
+    bool writeMpdConf();
 
     // The touch table: two text lines a row, below the title band.
     void makeRowLookup() override;
@@ -99,4 +102,9 @@ private:
     // The row offset that a screen y touches, or -1 outside the table.
     int touchedOffset(int y) const;
     void changeClock();
+    // Text typed for the cursor's path row; an empty one keeps the row's value.
+    void takeTypedPath(const std::string& text);
+    // Stores the settings that "mpd.conf" carries back as they were, in the
+    // daemon key order, and saves them.
+    void keepDaemonSettings(const std::vector<std::string>& oldValues);
 };

@@ -6,6 +6,7 @@
 #include "core/KeyBindings.h"
 #include "core/Print.h"
 #include "core/SessionState.h"
+#include "core/SkinCheck.h"
 #include "menus/Menu.h"
 #include "menus/PlayerSettings.h"
 #include "mpdclient/MpdClient.h"
@@ -44,17 +45,6 @@ SDL_Rect skinRect(const Config& config, const std::string& name)
     rect.w = static_cast<Uint16>(config.getItemAsNum(name + "_width"));
     rect.h = static_cast<Uint16>(config.getItemAsNum(name + "_height"));
     return rect;
-}
-
-// What start-up takes from the skin first, in that order: a "skin.conf"
-// that is empty, or cannot be read, is named with the first one it lacks.
-void requireSkinSettings(const Config& config)
-{
-    for (const char* key : {"sk_screen_width", "sk_screen_height", "sk_font_main", "sk_font_main_size"}) {
-        if (config.getItem(key).empty())
-            throw std::runtime_error(
-                "CONFIG: skins/" + config.getItem("realSkin") + "/skin.conf does not set " + key);
-    }
 }
 
 int startSdl(App& app)
@@ -115,19 +105,10 @@ void pauseDaemonForStartUp(App& app)
     }
 }
 
-void openMainFont(App& app)
+void openMainFontAndRows(App& app)
 {
-    const Config& config = *app.config;
-    std::string fontFile = config.getItem("sk_font_main");
-    app.mainFont = TTF_OpenFont(fontFile.c_str(), config.getItemAsNum("sk_font_main_size"));
-    if (!app.mainFont)
-        throw std::runtime_error("Unable to open the main font \"" + fontFile + "\": " + TTF_GetError());
-    app.rowHeight = static_cast<int>(static_cast<float>(TTF_FontLineSkip(app.mainFont))
-                                     * config.getItemAsFloat("sk_font_main_extra_spacing"));
-    // Every list divides by the row height: a skin without a usable line
-    // spacing cannot be drawn.
-    if (app.rowHeight <= 0)
-        throw std::runtime_error("The main font gives a row height of 0: check sk_font_main_extra_spacing");
+    app.mainFont = openMainFont(*app.config);
+    app.rowHeight = mainRowHeight(app.mainFont, *app.config);
     app.rows = rowsFor(app.mainRect.h, app.rowHeight);
 }
 
@@ -262,7 +243,9 @@ int startUp(App& app)
     }
 
     app.config = app.make<Config>();
-    requireSkinSettings(*app.config);
+    // Before SDL starts: a skin.conf that is empty, or cannot be read, is
+    // named with the first setting it lacks.
+    requireSkinSettings(*app.config, app.config->getItem("realSkin"));
     app.pathsValid = app.config->verifyPaths();
     app.hardware = app.make<Gp2xHardware>();
     initVolumeScale(app.volumeTable, app.config->getItem("softwareVolume"));
@@ -285,7 +268,7 @@ int startUp(App& app)
     if (app.daemonStarted)
         pauseDaemonForStartUp(app);
     app.hardware->setClock(static_cast<unsigned int>(app.config->getItemAsNum("cpuSpeed")));
-    openMainFont(app);
+    openMainFontAndRows(app);
     loadBackground(app);
 
     buildObjects(app);

@@ -21,7 +21,7 @@ protected:
         UiTest::SetUp();
         font = TTF_OpenFont(uitest::kFontPath, 12);
         ASSERT_NE(font, nullptr);
-        writeFile("skins/blue/skin.conf", "sk_main_itemColor=200,200,200\nsk_main_curItemColor=255,255,0\n");
+        writeSkin("blue", "sk_main_itemColor=200,200,200\nsk_main_curItemColor=255,255,0\n");
         writeFile("languages/us-en", "LANG_SAVE=Save\nLANG_CANCEL=Cancel\nLANG_MENU_OPTIONS=Options\n");
         settings = {{"cpuSpeed", "200"},        {"cpuSpeedLocked", "100"},  {"language", "us-en"},
                     {"skin", "blue"},           {"softwareVolume", "on"},   {"programRoot", "/p/"},
@@ -36,6 +36,15 @@ protected:
         store.reset();
         TTF_CloseFont(font);
         UiTest::TearDown();
+    }
+
+    // A skin.conf the program can start with (the settings view offers no
+    // other): `lines` first, so that they win, then the screen and the font.
+    void writeSkin(const std::string& name, const std::string& lines)
+    {
+        writeFile("skins/" + name + "/skin.conf", lines + "sk_screen_width=320\nsk_screen_height=240\n"
+                      + "sk_font_main=" + uitest::kFontPath + "\nsk_font_main_size=12\n"
+                      + "sk_font_main_extra_spacing=1.1\n");
     }
 
     // Writes "tarvu.conf" from `settings` and loads the whole store.

@@ -53,7 +53,7 @@ protected:
 TEST_F(SaveTest, StoresTheNineChoicesWithPathsEndingInASlash)
 {
     writeFile("languages/de", "LANG_SAVE=Speichern\n");
-    writeFile("skins/red/skin.conf", "sk_main_itemColor=1,2,3\n");
+    writeSkin("red", "sk_main_itemColor=1,2,3\n");
     settings["playlistRoot"] = "";
     loadStore();
     makeView();
@@ -86,7 +86,7 @@ TEST_F(SaveTest, StoresTheNineChoicesWithPathsEndingInASlash)
 
 TEST_F(SaveTest, TheSkinInUseIsSavedByItsOwnNameNotItsResourceDirectory)
 {
-    writeFile("skins/plain/skin.conf", "sk_resource_dir=blue\n");
+    writeSkin("plain", "sk_resource_dir=blue\n");
     settings["skin"] = "plain";
     loadStore();
     makeView();
@@ -179,10 +179,11 @@ TEST_F(SaveTest, AFailedRewriteLeavesTheOldFileAndSaysWhy)
     EXPECT_FALSE(fileExists("newmpd.conf"));
     rmdir("mpd.conf");
 
-    // A new file that cannot be written leaves nothing behind.
+    // A new file that cannot be written leaves nothing behind. The volume
+    // stayed stored as it was, so the same choice is tried again.
     writeFile("mpd.conf", kOldMpdConf);
     ASSERT_EQ(symlink("/dev/full", "newmpd.conf"), 0);
-    output = saveWith(4, 1);
+    output = save();
     EXPECT_NE(output.find("Unable to write newmpd.conf"), std::string::npos) << output;
     EXPECT_EQ(readFile("mpd.conf"), kOldMpdConf);
     struct stat info;
@@ -190,9 +191,51 @@ TEST_F(SaveTest, AFailedRewriteLeavesTheOldFileAndSaysWhy)
 
     // A new file that cannot be created.
     mkdir("newmpd.conf", 0755);
-    output = saveWith(4, 1);
+    output = save();
     EXPECT_NE(output.find("Unable to write newmpd.conf"), std::string::npos) << output;
     EXPECT_EQ(readFile("mpd.conf"), kOldMpdConf);
+}
+
+// When "mpd.conf" stays as it was, so do the settings it carries in
+// "tarvu.conf": else the next Save would see no change and never write it.
+TEST_F(SaveTest, AFailedRewriteKeepsTheDaemonSettingsStoredAsBefore)
+{
+    struct Case {
+        const char* what;
+        const char* blocked;  // a directory in place of this file
+    } cases[] = {
+        {"the new file cannot be written", "newmpd.conf"},
+        {"the old file cannot be read", "mpd.conf"},
+    };
+    for (const Case& c : cases) {
+        if (std::string(c.blocked) != "mpd.conf")
+            writeFile("mpd.conf", kOldMpdConf);
+        mkdir(c.blocked, 0755);
+        makeView();
+        view->cursor = 1;
+        command(RIGHT);  // the clock when locked: 100 -> 105
+        *view->chosenOptions[6] = "/n";
+        saveWith(4, 1);  // software volume on -> off
+        std::string saved = readFile("tarvu.conf");
+        for (const char* line : {"softwareVolume=on\n", "musicRoot=/m/\n", "cpuSpeedLocked=105\n"})
+            EXPECT_NE(saved.find(line), std::string::npos) << c.what << ": " << line << saved;
+        // The view keeps the choices, as after Cancel.
+        EXPECT_EQ(chosen(4), "off") << c.what;
+        EXPECT_EQ(chosen(6), "/n/") << c.what;
+
+        // Once the file can be written, the next Save writes both.
+        rmdir(c.blocked);
+        save();
+        saved = readFile("tarvu.conf");
+        EXPECT_NE(saved.find("softwareVolume=off\n"), std::string::npos) << c.what << ": " << saved;
+        EXPECT_NE(saved.find("musicRoot=/n/\n"), std::string::npos) << c.what << ": " << saved;
+        const std::string written = readFile("mpd.conf");
+        EXPECT_EQ(written.find("mixer_type\t"), std::string::npos) << c.what << ": " << written;
+        EXPECT_NE(written.find("music_directory     \"/n/\"\n"), std::string::npos) << c.what << ": " << written;
+        store.reset();
+        loadStore();
+        unlink("mpd.conf");
+    }
 }
 
 // The clock changes at once only with a connection, pausing playback around

@@ -34,9 +34,13 @@ TEST_F(SettingsTest, OptionListsComeFromTheDirectoriesAndSkipWhatCannotBeUsed)
     mkdir("languages/dir", 0755);
     writeFile("languages/.hidden", "");
     ASSERT_EQ(symlink("nowhere", "languages/broken"), 0);
-    writeFile("skins/red/skin.conf", "");
+    writeSkin("red", "");
     mkdir("skins/noconf", 0755);                  // no settings: its reload would fail
-    mkdir("skins/dirconf/skin.conf", 0755);        // "skin.conf" that cannot be read
+    std::filesystem::create_directories("skins/dirconf/skin.conf");  // "skin.conf" that cannot be read
+    // Skins the next start would end on.
+    writeFile("skins/broken/skin.conf", "");
+    writeSkin("nospacing", "sk_font_main_extra_spacing=0\n");
+    writeSkin("nofont", "sk_font_main=skins/none.ttf\n");
     writeFile("skins/default_dark/skin.conf", "");
     writeFile("skins/fonts2/skin.conf", "");
     writeFile("skins/afile", "");
@@ -51,6 +55,18 @@ TEST_F(SettingsTest, OptionListsComeFromTheDirectoriesAndSkipWhatCannotBeUsed)
     EXPECT_EQ(asSet(view->optionLists[3]), (std::set<std::string>{"blue", "red"}));
     EXPECT_NE(output.find("error calling stat on languages/broken\n"), std::string::npos) << output;
     EXPECT_NE(output.find("error calling stat on skins/gone\n"), std::string::npos) << output;
+    // Each skin left out is named once, with the reason start-up would give.
+    for (const std::string line :
+         {"The skin broken is not offered: CONFIG: skins/broken/skin.conf does not set sk_screen_width\n",
+          "The skin dirconf is not offered: CONFIG: skins/dirconf/skin.conf does not set sk_screen_width\n",
+          "The skin noconf is not offered: CONFIG: Unable to open config file: skins/noconf/skin.conf\n",
+          "The skin nospacing is not offered: The main font gives a row height of 0: check "
+          "sk_font_main_extra_spacing\n",
+          "The skin nofont is not offered: Unable to open the main font \"skins/none.ttf\": "}) {
+        const std::string::size_type at = output.find(line);
+        EXPECT_NE(at, std::string::npos) << line << "\n" << output;
+        EXPECT_EQ(output.find(line, at + 1), std::string::npos) << line;
+    }
     ASSERT_EQ(view->optionLists[0].size(), 44u);
     EXPECT_EQ(view->optionLists[0].front(), "65");
     EXPECT_EQ(view->optionLists[0].back(), "280");
@@ -232,6 +248,50 @@ TEST_F(SettingsTest, KeyboardRoundTripOnAPathRow)
     view->cursor = 11;
     EXPECT_EQ(command(MENU_SELECT), SHOW_SETTINGS_PAGE);
     EXPECT_EQ(chosen(6), "/mnt/sd/music");
+}
+
+// An emptied folder would be saved as "/": the daemon's whole file system.
+TEST_F(SettingsTest, AFolderEmptiedOnTheKeyboardKeepsItsValue)
+{
+    struct Case {
+        int row;
+        const char* key;
+        const char* stored;  // "" shows as "Undefined"
+        const char* kept;
+    } cases[] = {
+        {6, "musicRoot", "/m/", "/m/"},
+        {5, "programRoot", "/p/", "/p/"},
+        {7, "playlistRoot", "", "Undefined"},
+    };
+    for (const Case& c : cases) {
+        settings[c.key] = c.stored;
+        loadStore();
+        makeView();
+        view->cursor = c.row;
+        ASSERT_EQ(command(MENU_SELECT), KEYBOARD_SHOWN);
+        keyboard->text.clear();  // the keyboard's Clear
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(command(SETTING_TEXT_DONE), SETTING_TEXT_DONE);
+        const std::string output = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(chosen(c.row), c.kept) << c.key;
+        EXPECT_EQ(output, std::string("A folder cannot be empty: ") + c.key + " stays " + c.kept + "\n");
+    }
+
+    // Saved, the folder is the one it was: "mpd.conf" is not rewritten.
+    writeFile("mpd.conf", "port \"1\"\n");
+    settings["playlistRoot"] = "/l/";
+    loadStore();
+    makeView();
+    view->cursor = 6;
+    command(MENU_SELECT);
+    keyboard->text.clear();
+    testing::internal::CaptureStdout();
+    command(SETTING_TEXT_DONE);
+    view->cursor = 10;
+    EXPECT_EQ(command(MENU_SELECT), SHOW_SETTINGS_PAGE);
+    testing::internal::GetCapturedStdout();
+    EXPECT_NE(readFile("tarvu.conf").find("\nmusicRoot=/m/\n"), std::string::npos) << readFile("tarvu.conf");
+    EXPECT_EQ(readFile("mpd.conf"), "port \"1\"\n");
 }
 
 TEST_F(SettingsTest, DrawsWhenForcedOrWhenUncoveredAndChanged)
