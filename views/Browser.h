@@ -78,12 +78,13 @@ public:
     // The caption over the rows, for the current rows and category.
     std::string titleText() const;
 
-    // Steps that the commands use; open for the tests.
-    void addSelection(bool append);
-    void addDirectory(const std::string& folder, bool append);
-    void addArtist(const std::string& artist, bool append);
-    void addAlbum(const std::string& album, const std::string& artist, bool append);
-    void addGenre(const std::string& genre, const std::string& album, bool append);
+    // Steps that the commands use; open for the tests. Each is true unless
+    // the daemon refused one of the songs (the refusal is printed once).
+    bool addSelection(bool append);
+    bool addDirectory(const std::string& folder, bool append);
+    bool addArtist(const std::string& artist, bool append);
+    bool addAlbum(const std::string& album, const std::string& artist, bool append);
+    bool addGenre(const std::string& genre, const std::string& album, bool append);
 
     bool inited;                 // the first draw or command has run initAll
     std::string path;            // folder last listed in the folder view ("" = the top)
@@ -167,7 +168,7 @@ private:
     int playNow();
     void queueSelected();
     void goBack();
-    void addSongs(const Songs& songs, bool append);
+    bool addSongs(const Songs& songs, bool append);
 
     // Drawing.
     void drawNotice(SDL_Surface* picture);

@@ -8,6 +8,7 @@
 #include "mpdclient/MpdClient.h"
 #include "ui/Keyboard.h"
 #include "views/Playlist.h"
+#include "views/QueueRefusal.h"
 #include "views/SongDb.h"
 
 int Browser::processCommand(int command, const int touchPoint[2])
@@ -130,17 +131,22 @@ bool Browser::cursorSongPath(std::string& songPath) const
     return true;
 }
 
+// The added notice shows only what the daemon took; on rows that add
+// nothing it shows all the same.
 void Browser::appendToPlaylist()
 {
+    bool taken = true;
     if (selectedType == SongRow) {
         std::string songPath;
         if (conn != nullptr && cursorSongPath(songPath)) {
             sendAndFinish(conn, reqAdd, songPath.c_str());
+            taken = takenOrReported(conn, "add " + songPath);
         }
     } else if (selectedType == CategoryRow || selectedType == GroupRow) {
-        addSelection(true);
+        taken = addSelection(true);
     }
-    appendedShown = true;
+    if (taken)
+        appendedShown = true;
 }
 
 // The playlist view's play-now rule places and plays the song; it keeps
@@ -154,7 +160,12 @@ int Browser::playNow()
     const int position = playlist->playNow(songPath, id);
     printLine(" id    " + std::to_string(id));
     printLine(" np    " + std::to_string(playlist->nowPlaying));
-    return position == -1 ? 0 : PlaylistMode;
+    if (position == -1) {
+        // Nothing but the addid was sent: the error is its answer.
+        takenOrReported(conn, "add " + songPath);
+        return 0;
+    }
+    return PlaylistMode;
 }
 
 // The playlist view's queue rule places the song, so that a stale queue
@@ -166,8 +177,10 @@ void Browser::queueSelected()
         return;
     const int id = reqAddId(conn, songPath.c_str());
     linkFinish(conn);
-    if (id == -1)
+    if (id == -1) {
+        takenOrReported(conn, "add " + songPath);
         return;
+    }
     if (playlist != nullptr) {
         const int target = playlist->queueSong(playlist->songCount());
         if (target != -1) {
@@ -190,79 +203,83 @@ void Browser::goBack()
 
 // Adding whole groups.
 
-void Browser::addSelection(bool append)
+bool Browser::addSelection(bool append)
 {
     // The top menu reached by going back keeps its category: its rows are
     // captions, not names to add.
     if (rowsAreTopMenu())
-        return;
+        return true;
     switch (view) {
     case FilesystemView: {
         std::string folder;
         cursorSongPath(folder);
-        addDirectory(folder, append);
-        break;
+        return addDirectory(folder, append);
     }
     case ArtistsView:
         if (selectedType == GroupRow && !history.empty())
-            addArtist(history.back().first, append);
-        else if (history.empty())
-            addArtist(selectedText, append);
-        else if (history.size() == 1)
-            addAlbum(selectedText, history.front().first, append);
-        break;
+            return addArtist(history.back().first, append);
+        if (history.empty())
+            return addArtist(selectedText, append);
+        if (history.size() == 1)
+            return addAlbum(selectedText, history.front().first, append);
+        return true;
     case AlbumsView:
-        addAlbum(selectedText, "", append);
-        break;
+        return addAlbum(selectedText, "", append);
     case GenresView:
         if (history.empty())
-            addGenre(selectedText, "", append);
-        else if (history.size() == 1)
-            addGenre(history.front().first, selectedText, append);
-        break;
+            return addGenre(selectedText, "", append);
+        if (history.size() == 1)
+            return addGenre(history.front().first, selectedText, append);
+        return true;
     default:
-        break;
+        return true;
     }
 }
 
-void Browser::addDirectory(const std::string& folder, bool append)
+bool Browser::addDirectory(const std::string& folder, bool append)
 {
     if (conn == nullptr)
-        return;
+        return true;
     if (!append)
         printLine(folder);
-    addSongs(songDb->songsByPathPrefix(folder), append);
+    return addSongs(songDb->songsByPathPrefix(folder), append);
 }
 
-void Browser::addArtist(const std::string& artist, bool append)
+bool Browser::addArtist(const std::string& artist, bool append)
 {
     if (conn == nullptr)
-        return;
-    addSongs(songDb->songsByArtist(storedName(artist)), append);
+        return true;
+    return addSongs(songDb->songsByArtist(storedName(artist)), append);
 }
 
-void Browser::addAlbum(const std::string& album, const std::string& artist, bool append)
+bool Browser::addAlbum(const std::string& album, const std::string& artist, bool append)
 {
     if (conn == nullptr)
-        return;
-    addSongs(songDb->songsByAlbumArtist(storedName(album), storedName(artist)), append);
+        return true;
+    return addSongs(songDb->songsByAlbumArtist(storedName(album), storedName(artist)), append);
 }
 
-void Browser::addGenre(const std::string& genre, const std::string& album, bool append)
+bool Browser::addGenre(const std::string& genre, const std::string& album, bool append)
 {
     if (conn == nullptr)
-        return;
-    addSongs(songDb->songsByGenreAlbum(storedName(genre), storedName(album)), append);
+        return true;
+    return addSongs(songDb->songsByGenreAlbum(storedName(genre), storedName(album)), append);
 }
 
 // The query ran before: a failing one leaves the user's queue as it was.
-// Each refusal is passed over and the next song sent.
-void Browser::addSongs(const Songs& songs, bool append)
+// A refused song is passed over and the next one sent, unless the queue is
+// full: then every later song would be refused too, one round trip each.
+// The first refusal is printed once.
+bool Browser::addSongs(const Songs& songs, bool append)
 {
-    if (!append) {
-        sendAndFinish(conn, reqClear);
-    }
+    if (!append)
+        clearQueue(conn, playlist);
+    QueueRefusal refusal;
     for (const auto& song : songs) {
         sendAndFinish(conn, reqAdd, song.second.c_str());
+        if (!takenByDaemon(conn, "add " + song.second, refusal) && refusal.queueFull)
+            break;
     }
+    printRefusal(refusal);
+    return refusal.line.empty();
 }

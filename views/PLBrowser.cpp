@@ -13,6 +13,7 @@
 #include "ui/SurfaceDraw.h"
 #include "ui/TextRender.h"
 #include "views/Playlist.h"
+#include "views/QueueRefusal.h"
 
 namespace {
 
@@ -130,7 +131,7 @@ int PLBrowser::processCommand(int command, int mode, const int touchPoint[2])
         break;
     case PLBROWSE_APPEND:
         if (conn != nullptr && takeCursorRow() && selectedType == StoredPlaylistRow) {
-            sendAndFinish(conn, reqLoad, storedName(selectedText).c_str());
+            loadStored(storedName(selectedText));
             result = PlaylistMode;
         }
         break;
@@ -169,23 +170,31 @@ void PLBrowser::saveAs(const std::string& name)
         playlist->setSavedName(name);
 }
 
+// A load past the daemon's queue limit keeps what fitted; the refusal is
+// printed.
+void PLBrowser::loadStored(const std::string& name)
+{
+    sendAndFinish(conn, reqLoad, name.c_str());
+    takenOrReported(conn, "load the playlist " + name);
+}
+
 int PLBrowser::select(int mode)
 {
     switch (selectedType) {
     case StoredPlaylistRow: {
         const std::string name = storedName(selectedText);
-        sendAndFinish(conn, reqClear);
-        sendAndFinish(conn, reqLoad, name.c_str());
+        clearQueue(conn, playlist);
+        loadStored(name);
         sendAndFinish(conn, reqPlay, 0);
         if (playlist != nullptr)
             playlist->setName(name);
         return PlaylistMode;
     }
     case NewPlaylistRow:
-        sendAndFinish(conn, reqClear);
+        clearQueue(conn, playlist);
         return mode;
     case RandomPlaylistRow:
-        sendAndFinish(conn, reqClear);
+        clearQueue(conn, playlist);
         if (playlist != nullptr)
             playlist->makeRandomPlaylist();
         return PlaylistMode;
@@ -197,8 +206,9 @@ int PLBrowser::select(int mode)
                             std::to_string(config != nullptr ? config->getItemAsNum("nextPlaylistNum") : 0));
         return KEYBOARD_SHOWN;
     case AddAllSongsRow:
-        sendAndFinish(conn, reqClear);
+        clearQueue(conn, playlist);
         sendAndFinish(conn, reqAdd, "/");
+        takenOrReported(conn, "add every song");
         return PlaylistMode;
     default:
         return mode;

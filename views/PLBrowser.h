@@ -63,6 +63,8 @@ private:
     // The name the daemon knows the stored playlist of a row by.
     std::string storedName(const std::string& rowText) const;
     int select(int mode);
+    // Appends the stored playlist to the queue ("load").
+    void loadStored(const std::string& name);
     // Saves the playlist under that name; the proposal's number advances when
     // the daemon saved it or already holds that name, a refusal is printed.
     void saveAs(const std::string& name);

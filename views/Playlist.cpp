@@ -17,6 +17,7 @@
 #include "ui/SurfaceDraw.h"
 #include "ui/TextRender.h"
 #include "views/FileType.h"
+#include "views/QueueRefusal.h"
 
 namespace {
 
@@ -175,23 +176,36 @@ void Playlist::makeRandomPlaylist()
     linkFinish(conn);
 
     const int fileCount = static_cast<int>(allFiles.size());
+    QueueRefusal refusal;
     if (fileCount > 0) {
         // A library smaller than the playlist to build gives repeats.
         const bool repeatsAllowed = fileCount <= kRandomSongCount;
         pickedIndices.clear();
         int added = 0;
-        while (added < kRandomSongCount) {
+        while (added < kRandomSongCount && !refusal.queueFull) {
             const int index = static_cast<int>(std::rand() / 2147483648.0 * fileCount);
             const bool picked = std::find(pickedIndices.begin(), pickedIndices.end(), index) !=
                                 pickedIndices.end();
             if (!repeatsAllowed && picked)
                 continue;
-            sendAndFinish(conn, reqAdd, allFiles[index].c_str());
+            const std::string& file = allFiles[index];
+            sendAndFinish(conn, reqAdd, file.c_str());
+            takenByDaemon(conn, "add " + file, refusal);
             pickedIndices.push_back(index);
             ++added;
         }
     }
+    printRefusal(refusal);
     load();
+}
+
+void clearQueue(MpdConnection* conn, Playlist* playlist)
+{
+    if (conn == nullptr)
+        return;
+    sendAndFinish(conn, reqClear);
+    if (playlist != nullptr)
+        playlist->lastQueued = -1;
 }
 
 bool Playlist::showSaveAsPopup(Popup* popup, const std::string& typedName)

@@ -88,7 +88,8 @@ public:
     // the name was the proposed default. A failed save keeps the old number.
     void setSavedName(const std::string& name);
     // Appends 65 random library songs to the daemon's playlist (the caller
-    // clears it first) and reloads.
+    // clears it first) and reloads. A refused add is printed once; a full
+    // queue ends the adds.
     void makeRandomPlaylist();
     // Fills the popup as a save-as box; true: it is ready to be shown.
     bool showSaveAsPopup(Popup* popup, const std::string& typedName);
@@ -140,3 +141,8 @@ private:
     // Drops the records and rows from count on.
     void keepFirst(size_t count);
 };
+
+// Empties the daemon's queue ("clear") and forgets the playlist view's
+// queued block with it (the view may be absent). Every command that clears
+// the queue goes through here.
+void clearQueue(MpdConnection* conn, Playlist* playlist);

@@ -17,6 +17,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <thread>
+#include <utility>
 
 #include "mpdclient/MpdClient.h"
 #include "support/ChildProcess.h"
@@ -49,7 +50,8 @@ int countSongs(const std::string& musicDir) {
 
 }  // namespace
 
-MpdDaemon::MpdDaemon(std::string musicDir) : musicDir_(fs::absolute(musicDir).string()) {
+MpdDaemon::MpdDaemon(std::string musicDir, std::string extraConfig)
+    : musicDir_(fs::absolute(musicDir).string()), extraConfig_(std::move(extraConfig)) {
   char pattern[] = "/tmp/tarvu-mpd-XXXXXX";
   if (!mkdtemp(pattern)) throw std::runtime_error("MpdDaemon: cannot make a temporary directory");
   dir_ = pattern;
@@ -83,7 +85,8 @@ void MpdDaemon::writeConfig() const {
          << "zeroconf_enabled \"no\"\n"
          << "auto_update \"no\"\n"
          << "audio_output {\n  type \"null\"\n  name \"null\"\n  mixer_type \"software\"\n}\n"
-         << "decoder {\n  plugin \"wildmidi\"\n  enabled \"no\"\n}\n";
+         << "decoder {\n  plugin \"wildmidi\"\n  enabled \"no\"\n}\n"
+         << extraConfig_;
 }
 
 bool MpdDaemon::startOnce(std::string* failure) {

@@ -32,7 +32,9 @@ struct LibrarySong {
 
 class MpdDaemon {
  public:
-  explicit MpdDaemon(std::string musicDir = testLibraryDir());
+  // extraConfig: lines added to the daemon's configuration (such as a
+  // "max_playlist_length").
+  explicit MpdDaemon(std::string musicDir = testLibraryDir(), std::string extraConfig = "");
   ~MpdDaemon();
   MpdDaemon(const MpdDaemon&) = delete;
   MpdDaemon& operator=(const MpdDaemon&) = delete;
@@ -67,6 +69,7 @@ class MpdDaemon {
   void writeConfig() const;
 
   std::string musicDir_;
+  std::string extraConfig_;
   std::string dir_;
   int port_ = 0;
   pid_t pid_ = -1;

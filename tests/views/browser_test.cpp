@@ -548,6 +548,105 @@ TEST_F(BrowserTest, AFailingQueryLeavesTheViewAndTheQueue)
     EXPECT_EQ(rows, rowTexts(*browser));
 }
 
+// The lines of `printed` that begin with `start`.
+std::vector<std::string> linesStarting(const std::string& printed, const std::string& start)
+{
+    std::vector<std::string> lines;
+    size_t from = 0;
+    while (from < printed.size()) {
+        const size_t end = std::min(printed.find('\n', from), printed.size());
+        const std::string line = printed.substr(from, end - from);
+        if (line.compare(0, start.size(), start) == 0)
+            lines.push_back(line);
+        from = end + 1;
+    }
+    return lines;
+}
+
+const char* const kQueueFull = "ACK [51@0] {add} Playlist is too large\n";
+const char* const kAddIdQueueFull = "ACK [51@0] {addid} Playlist is too large\n";
+const char* const kNoSuchSong = "ACK [50@0] {add} No such directory\n";
+const char* const kOtherD = "add \"pop/d.mp3\"";
+const char* const kOtherC = "add \"rock/lively/c.mp3\"";
+const char* const kOtherE = "add \"pop/e.mp3\"";
+
+struct RefusedAddCase {
+    const char* name;
+    const char* category;  // the list to open, then the row and the command
+    const char* row;
+    int code;
+    const char* refusedLine;
+    const char* answer;
+    std::vector<std::string> lines;
+    const char* printed;
+};
+
+void PrintTo(const RefusedAddCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class BrowserRefusedAdd : public BrowserTest, public ::testing::WithParamInterface<RefusedAddCase> {};
+
+// A refused add or addid is printed once for the command, and the notices
+// show only what the daemon took. A full queue ends a group's adds (every
+// later song would be refused too); any other refusal passes over that one
+// song.
+TEST_P(BrowserRefusedAdd, IsPrintedOnceAndShowsNoNotice)
+{
+    const RefusedAddCase& c = GetParam();
+    queueOf(5, 1);
+    choose(c.category);
+    point(c.row);
+    fake.reply(c.refusedLine, c.answer);
+    sent();
+    testing::internal::CaptureStdout();
+    command(c.code);
+    const std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(c.lines, sent());
+    EXPECT_EQ(std::vector<std::string>{c.printed}, linesStarting(printed, "unable to ")) << printed;
+    EXPECT_FALSE(browser->appendedShown);
+    EXPECT_FALSE(browser->queuedShown);
+
+    // Taken: the notice of an add, and nothing printed.
+    command(TOGGLE_VIEW);
+    choose("All songs");
+    point("Hello");
+    testing::internal::CaptureStdout();
+    command(LIB_ADD_TO_PL);
+    EXPECT_TRUE(linesStarting(testing::internal::GetCapturedStdout(), "unable to ").empty());
+    EXPECT_TRUE(browser->appendedShown);
+}
+
+INSTANTIATE_TEST_SUITE_P(Refusals, BrowserRefusedAdd,
+    ::testing::Values(
+        RefusedAddCase{"group add at the limit", "Artists", "Other", LIB_ADD_TO_PL, kOtherC, kQueueFull,
+                       {kOtherD, kOtherC}, "unable to add rock/lively/c.mp3: ACK [51@0] {add} Playlist is too large"},
+        RefusedAddCase{"group add of a missing song", "Artists", "Other", LIB_ADD_TO_PL, kOtherD, kNoSuchSong,
+                       {kOtherD, kOtherC, kOtherE}, "unable to add pop/d.mp3: ACK [50@0] {add} No such directory"},
+        RefusedAddCase{"replace at the limit", "Artists", "Other", LIB_ADD_AS_PL, kOtherD, kQueueFull,
+                       {"clear", kOtherD}, "unable to add pop/d.mp3: ACK [51@0] {add} Playlist is too large"},
+        RefusedAddCase{"song add", "All songs", "Echo", LIB_ADD_TO_PL, kOtherE, kQueueFull, {kOtherE},
+                       "unable to add pop/e.mp3: ACK [51@0] {add} Playlist is too large"},
+        RefusedAddCase{"queue next", "All songs", "Echo", LIB_QUEUE, "addid \"pop/e.mp3\"", kAddIdQueueFull,
+                       {"addid \"pop/e.mp3\""}, "unable to add pop/e.mp3: ACK [51@0] {addid} Playlist is too large"},
+        RefusedAddCase{"play now", "All songs", "Echo", LIB_SELECT, "addid \"pop/e.mp3\"", kAddIdQueueFull,
+                       {"addid \"pop/e.mp3\""}, "unable to add pop/e.mp3: ACK [51@0] {addid} Playlist is too large"}));
+
+// Replacing the queue forgets the queued block, which pointed into the
+// queue that is gone; appending keeps it.
+TEST_F(BrowserTest, ReplacingTheQueueForgetsTheQueuedBlock)
+{
+    choose("Artists");
+    point("Other");
+    queueOf(12, 0);
+    playlist->lastQueued = 3;
+    command(LIB_ADD_TO_PL);
+    EXPECT_EQ(3, playlist->lastQueued);
+    command(LIB_ADD_AS_PL);
+    EXPECT_EQ(-1, playlist->lastQueued);
+}
+
 TEST_F(BrowserTest, PlayPauseFollowsThePolledState)
 {
     MpdStatus status{};

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -135,6 +136,16 @@ protected:
 
     std::vector<std::string> queueFiles() { return daemonQueueFiles(conn); }
 
+    // What a poll would tell the playlist view.
+    void refreshPlaylist()
+    {
+        reqStatus(conn);
+        MpdStatus* status = linkReadStatus(conn);
+        linkFinish(conn);
+        playlist->updateStatus(SongChanged | PlaylistChanged | StateChanged, status, 0, nullptr);
+        statusFree(status);
+    }
+
     int daemonState() { return daemonStatus(conn).state; }
 
     std::vector<std::string> paths(const std::vector<int>& songs) const
@@ -151,6 +162,18 @@ protected:
 
 MpdDaemon* PLBrowserDaemonTest::daemon = nullptr;
 std::vector<LibrarySong> PLBrowserDaemonTest::library;
+
+// On a scripted daemon that holds one stored playlist, "two".
+class PLBrowserFakeTest : public PLBrowserFixture {
+protected:
+    void SetUp() override
+    {
+        PLBrowserFixture::SetUp();
+        fake.reply("lsinfo \"\"", "playlist: two\nOK\n");
+        build(linkOpen("127.0.0.1", fake.port(), 5.0f));
+    }
+    FakeMpd fake;
+};
 
 TEST_F(PLBrowserDaemonTest, ListsTheFixedRowsThenTheStoredPlaylists)
 {
@@ -264,6 +287,112 @@ TEST_F(PLBrowserDaemonTest, PlayPauseFollowsThePolledState)
     EXPECT_EQ(PlayStatePause, daemonState());
     command(PLBROWSE_PLAY_PAUSE);
     EXPECT_EQ(PlayStatePlay, daemonState());
+}
+
+// The queued block of a queue that was cleared and filled again is gone:
+// the next song queued goes right behind the playing one, not behind where
+// the old block ended.
+TEST_F(PLBrowserDaemonTest, FillingTheQueueAnewForgetsTheQueuedBlock)
+{
+    for (const LibrarySong& song : library)
+        send(reqAdd, song.path.c_str());
+    send(reqPlay, 0);
+    refreshPlaylist();
+    const int xy[2] = {0, 0};
+    playlist->cursor = 3;
+    playlist->processCommand(PL_QUEUE_NEXT, 0, xy);
+    ASSERT_EQ(1, playlist->lastQueued);
+
+    view->draw(true, 0, false);
+    commandOn("Add every song", PLBROWSE_SELECT);
+    send(reqPlay, 0);
+    refreshPlaylist();
+    const std::string queued = queueFiles()[4];
+    playlist->cursor = 4;
+    playlist->processCommand(PL_QUEUE_NEXT, 0, xy);
+    EXPECT_EQ(queued, queueFiles()[1]);
+    EXPECT_EQ(1, playlist->lastQueued);
+}
+
+// Every command that clears the queue forgets the queued block; appending
+// a stored playlist keeps it.
+TEST_F(PLBrowserFakeTest, RowsThatClearTheQueueForgetTheQueuedBlock)
+{
+    const struct {
+        const char* row;
+        int code;
+        int lastQueued;
+    } cases[] = {{"two", PLBROWSE_APPEND, 3},         {"two", PLBROWSE_SELECT, -1},
+                 {"New playlist", PLBROWSE_SELECT, -1}, {"Random playlist", PLBROWSE_SELECT, -1},
+                 {"Add every song", PLBROWSE_SELECT, -1}};
+    view->draw(true, 0, false);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.row) + " " + std::to_string(c.code));
+        playlist->songs.assign(12, PlaylistSong{"t", "a", "f"});
+        playlist->nowPlaying = 0;
+        playlist->lastQueued = 3;
+        commandOn(c.row, c.code);
+        EXPECT_EQ(c.lastQueued, playlist->lastQueued);
+    }
+}
+
+// A daemon whose queue holds five songs, for the library of six: an add or
+// load past that is refused ("Playlist is too large"), and the refusal is
+// printed once for the command, not once a song.
+class PLBrowserFullQueueTest : public PLBrowserDaemonTest {
+protected:
+    static void SetUpTestSuite()
+    {
+        PLBrowserFixture::SetUpTestSuite();
+        daemon = new MpdDaemon(MpdDaemon::testLibraryDir(), "max_playlist_length \"5\"\n");
+        library = MpdDaemon::librarySongs(daemon->musicDir());
+    }
+
+    // The lines printed by one command that begin "unable to ".
+    std::vector<std::string> refusalsOf(const std::string& row, int code)
+    {
+        testing::internal::CaptureStdout();
+        commandOn(row, code);
+        std::istringstream printed(testing::internal::GetCapturedStdout());
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(printed, line);)
+            if (line.rfind("unable to ", 0) == 0)
+                lines.push_back(line);
+        return lines;
+    }
+};
+
+TEST_F(PLBrowserFullQueueTest, EverySongAndRandomRowsPrintTheRefusalOnce)
+{
+    view->draw(true, 0, false);
+    EXPECT_EQ(std::vector<std::string>{"unable to add every song: ACK [51@0] {add} Playlist is too large"},
+              refusalsOf("Add every song", PLBROWSE_SELECT));
+    EXPECT_EQ(5u, queueFiles().size());
+
+    const std::vector<std::string> random = refusalsOf("Random playlist", PLBROWSE_SELECT);
+    ASSERT_EQ(1u, random.size());
+    EXPECT_NE(std::string::npos, random[0].find(": ACK [51@0] {add} Playlist is too large")) << random[0];
+    EXPECT_EQ(5u, queueFiles().size());
+}
+
+TEST_F(PLBrowserFullQueueTest, LoadingPastTheLimitPrintsTheRefusalOnce)
+{
+    std::ofstream six(daemon->playlistDir() + "/six.m3u");
+    for (const LibrarySong& song : library)
+        six << song.path << "\n";
+    six.close();
+    view->draw(true, 0, false);
+    const std::string refusal = "unable to load the playlist six: ACK [51@0] {load} Playlist is too large";
+    EXPECT_EQ(std::vector<std::string>{refusal}, refusalsOf("six", PLBROWSE_SELECT));
+    // What fitted stays.
+    const std::vector<std::string> kept = queueFiles();
+    EXPECT_EQ(paths({0, 1, 2, 3, 4}), kept);
+    EXPECT_EQ(std::vector<std::string>{refusal}, refusalsOf("six", PLBROWSE_APPEND));
+    EXPECT_EQ(kept, queueFiles());
+
+    // Taken: nothing printed.
+    send(reqClear);
+    EXPECT_TRUE(refusalsOf("New playlist", PLBROWSE_SELECT).empty());
 }
 
 // A save the daemon refuses is printed; the proposal's number moves on when
