@@ -13,6 +13,7 @@
 #include "ui/Keyboard.h"
 #include "ui/Overlay.h"
 #include "ui/Popup.h"
+#include "ui/SurfaceDraw.h"
 #include "views/AlbumArt.h"
 #include "views/ArtBlock.h"
 #include "views/ArtLoading.h"
@@ -134,7 +135,7 @@ void openMainFont(App& app)
 void loadBackground(App& app)
 {
     std::string path = "skins/" + app.config->getItem("skin") + "/bg.png";
-    SDL_Surface* picture = IMG_Load(path.c_str());
+    SDL_Surface* picture = widenGreyAlpha(SurfacePtr(IMG_Load(path.c_str()))).release();
     if (!picture) {
         printLine(std::string("Unable to load skin image: ") + SDL_GetError());
         // Go on with a black background of the screen's size.

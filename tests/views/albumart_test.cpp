@@ -2,6 +2,7 @@
 #include <SDL_image.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -10,6 +11,8 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <jpeglib.h>
 
 #include "core/ChangeFlags.h"
 #include "core/CommandCode.h"
@@ -290,8 +293,21 @@ TEST_F(AlbumArtTest, JpegScaleCoversThePanel)
     }
 }
 
+namespace {
+
+// IMG_Load's raw channels of a CMYK file (C in blue, M in green, Y in red,
+// K in alpha), held inverted as its Adobe marker says, as opaque RGB.
+Uint32 rgbOfAdobeCmyk(Uint32 raw)
+{
+    const Uint32 y = raw >> 24, m = raw >> 16 & 0xFF, c = raw >> 8 & 0xFF, k = raw & 0xFF;
+    return (c * k / 255) << 24 | (m * k / 255) << 16 | (y * k / 255) << 8 | 0xFF;
+}
+
+}  // namespace
+
 // A JPEG decoded whole has IMG_Load's every pixel, the right way up:
-// colour, grey and CMYK files, odd sizes, both chroma samplings.
+// colour, grey and CMYK files, odd sizes, both chroma samplings; a CMYK
+// file's in RGB.
 TEST_F(AlbumArtTest, JpegDecodesAsImgLoadDid)
 {
     const char* const sources[] = {
@@ -309,11 +325,118 @@ TEST_F(AlbumArtTest, JpegDecodesAsImgLoadDid)
         ASSERT_NE(nullptr, decoded) << source;
         ASSERT_EQ(expected->w, decoded->w);
         ASSERT_EQ(expected->h, decoded->h);
+        const bool cmyk = std::strstr(source, "CMYK") != nullptr;
         int differing = 0;
         for (int y = 0; y < expected->h; ++y)
-            for (int x = 0; x < expected->w; ++x)
-                differing += rgbaAt(expected.get(), x, y) != rgbaAt(decoded.get(), x, y);
+            for (int x = 0; x < expected->w; ++x) {
+                const Uint32 raw = rgbaAt(expected.get(), x, y);
+                differing += (cmyk ? rgbOfAdobeCmyk(raw) : raw) != rgbaAt(decoded.get(), x, y);
+            }
         EXPECT_EQ(0, differing) << source;
+    }
+}
+
+namespace {
+
+// A CMYK JPEG without an Adobe marker, its values not inverted, written
+// with libjpeg (which writes the marker unless told not to).
+void writePlainCmykJpeg(const std::string& path, int side, const Uint8 main[4], const Uint8 quarter[4])
+{
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(nullptr, file);
+    jpeg_compress_struct info;
+    jpeg_error_mgr error;
+    info.err = jpeg_std_error(&error);
+    jpeg_create_compress(&info);
+    jpeg_stdio_dest(&info, file);
+    info.image_width = side;
+    info.image_height = side;
+    info.input_components = 4;
+    info.in_color_space = JCS_CMYK;
+    jpeg_set_defaults(&info);
+    info.write_Adobe_marker = FALSE;
+    jpeg_set_quality(&info, 95, TRUE);
+    jpeg_start_compress(&info, TRUE);
+    std::vector<JSAMPLE> row(side * 4);
+    for (int y = 0; y < side; ++y) {
+        for (int x = 0; x < side; ++x)
+            std::memcpy(&row[x * 4], x < side / 2 && y < side / 2 ? quarter : main, 4);
+        JSAMPROW rows[] = {row.data()};
+        jpeg_write_scanlines(&info, rows, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    std::fclose(file);
+}
+
+}  // namespace
+
+// Every kind of cover shows its own colours through the program's decode,
+// zoom and display format, drawn over a ground of another colour: 40x40 of
+// one colour with the top-left quarter in another, zoomed to 80x80. 8-bit
+// pictures lose no palette entry to a stray colour key, a grey PNG with a
+// transparent grey shows grey (its transparent grey as that grey, the art
+// being opaque), a CMYK JPEG its RGB colours; a palette PNG's or a GIF's own
+// transparent colour still shows the ground.
+TEST_F(AlbumArtTest, EveryKindOfCoverShowsItsColours)
+{
+    const Rgb kMain{200, 100, 50};
+    const Rgb kQuarter{0, 0, 255};
+    const Rgb kGround{255, 0, 255};
+    const std::string twoColours = "-size 40x40 xc:'rgb(200,100,50)' -fill 'rgb(0,0,255)' -draw 'rectangle 0,0 19,19'";
+    const std::string twoGreys = "-size 40x40 xc:'gray(150)' -fill 'gray(60)' -draw 'rectangle 0,0 19,19'";
+    const auto made = [](const std::string& source, const std::string& format) {
+        return [source, format](const std::string& path) { convertPicture(source, path, format); };
+    };
+    const auto plainCmyk = [](const std::string& path) {
+        const Uint8 main[4] = {55, 155, 205, 0};
+        const Uint8 quarter[4] = {255, 255, 0, 0};
+        writePlainCmykJpeg(path, 40, main, quarter);
+    };
+    struct Case {
+        const char* what;
+        std::function<void(const std::string&)> make;
+        Rgb main;
+        Rgb quarter;
+    };
+    const std::vector<Case> cases = {
+        {"RGB PNG", made(twoColours, "png24"), kMain, kQuarter},
+        {"RGB JPEG", made(twoColours, "jpg"), kMain, kQuarter},
+        {"palette PNG", made(twoColours, "png8"), kMain, kQuarter},
+        {"GIF", made(twoColours, "gif"), kMain, kQuarter},
+        {"1-bit BMP", made(twoColours + " -type palette", "bmp3"), kMain, kQuarter},
+        {"1-bit grey PNG", made("-size 40x40 xc:black -fill white -draw 'rectangle 0,0 19,19'", "png"), kBlack,
+         Rgb{255, 255, 255}},
+        {"grey PNG, a transparent grey elsewhere",
+         made(twoGreys + " -fill 'gray(10)' -draw 'point 39,0' -transparent 'gray(10)'", "png"), Rgb{150, 150, 150},
+         Rgb{60, 60, 60}},
+        {"grey PNG, the quarter's grey transparent", made(twoGreys + " -transparent 'gray(60)'", "png"),
+         Rgb{150, 150, 150}, Rgb{60, 60, 60}},
+        {"CMYK JPEG (Adobe)", made(twoColours + " -colorspace CMYK", "jpg"), kMain, kQuarter},
+        {"CMYK JPEG without an Adobe marker", plainCmyk, kMain, kQuarter},
+        {"palette PNG, the quarter transparent", made(twoColours + " -transparent 'rgb(0,0,255)'", "png8"), kMain,
+         kGround},
+        {"GIF, the quarter transparent", made(twoColours + " -transparent 'rgb(0,0,255)'", "gif"), kMain, kGround},
+    };
+    SurfacePtr ground(SDL_DisplayFormat(screen));
+    ASSERT_NE(nullptr, ground);
+    int number = 0;
+    for (const Case& c : cases) {
+        const std::string dir = "music/kind" + std::to_string(number++) + "/";
+        c.make(dir + "cover.png");
+        testing::internal::CaptureStdout();
+        SurfacePtr art(findAlbumArt(dir + "01 Song.flac", 80, 80));
+        printed = testing::internal::GetCapturedStdout();
+        ASSERT_NE(nullptr, art) << c.what << "\n" << printed;
+        ASSERT_NE(std::string::npos, printed.find("Can't find " + dir + "cover.jpg")) << c.what;
+        ASSERT_EQ(std::string::npos, printed.find("no art found")) << c.what << "\n" << printed;
+        fillArea(ground.get(), rect(0, 0, 80, 80), SDL_Color{kGround.r, kGround.g, kGround.b, 0});
+        blitAt(art.get(), ground.get(), 0, 0);
+        const Rgb main = pixelAt(ground.get(), 60, 60);
+        const Rgb quarter = pixelAt(ground.get(), 20, 20);
+        EXPECT_TRUE(near(c.main, main)) << c.what << ": main " << main;
+        EXPECT_TRUE(near(c.quarter, quarter)) << c.what << ": quarter " << quarter;
     }
 }
 
