@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <cstring>
 #include <string>
 
 #include "support/UiTestFixture.h"
@@ -18,18 +17,7 @@ class SkinPictures : public UiTest { };
 
 Uint8 alphaAt(SDL_Surface* surface, int x, int y)
 {
-    const Uint8* row = static_cast<const Uint8*>(surface->pixels) + y * surface->pitch;
-    Uint32 value = 0;
-    std::memcpy(&value, row + x * surface->format->BytesPerPixel, surface->format->BytesPerPixel);
-    Uint8 r, g, b, a;
-    SDL_GetRGBA(value, surface->format, &r, &g, &b, &a);
-    return a;
-}
-
-// Within what a 5-bit channel keeps.
-bool near(Rgb a, Rgb b)
-{
-    return std::abs(a.r - b.r) <= 8 && std::abs(a.g - b.g) <= 8 && std::abs(a.b - b.b) <= 8;
+    return rgbaAt(surface, x, y) & 0xFF;
 }
 
 } // namespace
@@ -69,11 +57,9 @@ TEST_F(SkinPictures, EachKindLoadsInItsColours)
         EXPECT_EQ(0u, picture->flags & SDL_SRCCOLORKEY) << c.what;
         EXPECT_EQ(255, alphaAt(picture.get(), 30, 30)) << c.what;
         EXPECT_EQ(c.quarterAlpha, alphaAt(picture.get(), 10, 10)) << c.what;
-        fillArea(ground.get(), rect(0, 0, 40, 40), SDL_Color {kGround.r, kGround.g, kGround.b, 0});
-        blitAt(picture.get(), ground.get(), 0, 0);
-        const Rgb main = pixelAt(ground.get(), 30, 30);
-        const Rgb quarter = pixelAt(ground.get(), 10, 10);
-        EXPECT_TRUE(near(c.main, main)) << c.what << ": main " << main;
-        EXPECT_TRUE(near(c.quarter, quarter)) << c.what << ": quarter " << quarter;
+        drawOverGround(picture.get(), ground.get(), kGround);
+        // Within what a 5-bit channel keeps.
+        EXPECT_TRUE(showsNear(ground.get(), 30, 30, c.main, 8)) << c.what << ": the main colour";
+        EXPECT_TRUE(showsNear(ground.get(), 10, 10, c.quarter, 8)) << c.what << ": the quarter";
     }
 }

@@ -2,7 +2,6 @@
 #include <SDL_image.h>
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -12,13 +11,12 @@
 #include <string>
 #include <vector>
 
-#include <jpeglib.h>
-
 #include "core/ChangeFlags.h"
 #include "core/CommandCode.h"
 #include "core/Config.h"
 #include "mpdclient/MpdClient.h"
 #include "support/FakeMpd.h"
+#include "support/JpegWriter.h"
 #include "support/UiTestFixture.h"
 #include "ui/SurfaceDraw.h"
 #include "views/AlbumArt.h"
@@ -179,22 +177,6 @@ void writeBrokenProgressiveJpeg(const std::string& path)
     file.put('\x50');
 }
 
-Uint32 rgbaAt(SDL_Surface* surface, int x, int y)
-{
-    const Uint8* pixel = static_cast<const Uint8*>(surface->pixels) + y * surface->pitch +
-                         x * surface->format->BytesPerPixel;
-    Uint32 value = 0;
-    std::memcpy(&value, pixel, surface->format->BytesPerPixel);
-    Uint8 r, g, b, a;
-    SDL_GetRGBA(value, surface->format, &r, &g, &b, &a);
-    return Uint32(r) << 24 | g << 16 | b << 8 | a;
-}
-
-bool near(Rgb a, Rgb b)
-{
-    return std::abs(a.r - b.r) <= 4 && std::abs(a.g - b.g) <= 4 && std::abs(a.b - b.b) <= 4;
-}
-
 }  // namespace
 
 // A large cover is decoded at a scale or passed over like a corrupt one,
@@ -259,7 +241,7 @@ TEST_F(AlbumArtTest, LargeCoversAreScaledOrPassedOver)
             writePicture(dir + "front.jpg", 8, 8, kGreen);
         c.make(dir + c.name);
         const Rgb shown = find(dir + "01 Song.flac", 144);
-        EXPECT_TRUE(near(c.want, shown)) << c.what << ": " << shown << "\n" << printed;
+        EXPECT_TRUE(withinLevels(c.want, shown, 4)) << c.what << ": " << shown << "\n" << printed;
         const std::string line = std::string(c.printed) + dir + c.name;
         if (*c.printed != '\0')
             EXPECT_NE(std::string::npos, printed.find(line)) << c.what << "\n" << printed;
@@ -336,42 +318,6 @@ TEST_F(AlbumArtTest, JpegDecodesAsImgLoadDid)
     }
 }
 
-namespace {
-
-// A CMYK JPEG without an Adobe marker, its values not inverted, written
-// with libjpeg (which writes the marker unless told not to).
-void writePlainCmykJpeg(const std::string& path, int side, const Uint8 main[4], const Uint8 quarter[4])
-{
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    ASSERT_NE(nullptr, file);
-    jpeg_compress_struct info;
-    jpeg_error_mgr error;
-    info.err = jpeg_std_error(&error);
-    jpeg_create_compress(&info);
-    jpeg_stdio_dest(&info, file);
-    info.image_width = side;
-    info.image_height = side;
-    info.input_components = 4;
-    info.in_color_space = JCS_CMYK;
-    jpeg_set_defaults(&info);
-    info.write_Adobe_marker = FALSE;
-    jpeg_set_quality(&info, 95, TRUE);
-    jpeg_start_compress(&info, TRUE);
-    std::vector<JSAMPLE> row(side * 4);
-    for (int y = 0; y < side; ++y) {
-        for (int x = 0; x < side; ++x)
-            std::memcpy(&row[x * 4], x < side / 2 && y < side / 2 ? quarter : main, 4);
-        JSAMPROW rows[] = {row.data()};
-        jpeg_write_scanlines(&info, rows, 1);
-    }
-    jpeg_finish_compress(&info);
-    jpeg_destroy_compress(&info);
-    std::fclose(file);
-}
-
-}  // namespace
-
 // Every kind of cover shows its own colours through the program's decode,
 // zoom and display format, drawn over a ground of another colour: 40x40 of
 // one colour with the top-left quarter in another, zoomed to 80x80. 8-bit
@@ -389,10 +335,15 @@ TEST_F(AlbumArtTest, EveryKindOfCoverShowsItsColours)
     const auto made = [](const std::string& source, const std::string& format) {
         return [source, format](const std::string& path) { convertPicture(source, path, format); };
     };
+    // The colours' plain CMYK values, without an Adobe marker.
     const auto plainCmyk = [](const std::string& path) {
-        const Uint8 main[4] = {55, 155, 205, 0};
-        const Uint8 quarter[4] = {255, 255, 0, 0};
-        writePlainCmykJpeg(path, 40, main, quarter);
+        const unsigned char main[4] = {55, 155, 205, 0};
+        const unsigned char quarter[4] = {255, 255, 0, 0};
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+        ASSERT_TRUE(writeJpegByRows(path, 40, JpegColours::PlainCmyk, false, [&](int y, unsigned char* samples) {
+            for (int x = 0; x < 40; ++x)
+                std::memcpy(samples + 4 * x, x < 20 && y < 20 ? quarter : main, 4);
+        }));
     };
     struct Case {
         const char* what;
@@ -431,12 +382,9 @@ TEST_F(AlbumArtTest, EveryKindOfCoverShowsItsColours)
         ASSERT_NE(nullptr, art) << c.what << "\n" << printed;
         ASSERT_NE(std::string::npos, printed.find("Can't find " + dir + "cover.jpg")) << c.what;
         ASSERT_EQ(std::string::npos, printed.find("no art found")) << c.what << "\n" << printed;
-        fillArea(ground.get(), rect(0, 0, 80, 80), SDL_Color{kGround.r, kGround.g, kGround.b, 0});
-        blitAt(art.get(), ground.get(), 0, 0);
-        const Rgb main = pixelAt(ground.get(), 60, 60);
-        const Rgb quarter = pixelAt(ground.get(), 20, 20);
-        EXPECT_TRUE(near(c.main, main)) << c.what << ": main " << main;
-        EXPECT_TRUE(near(c.quarter, quarter)) << c.what << ": quarter " << quarter;
+        drawOverGround(art.get(), ground.get(), kGround);
+        EXPECT_TRUE(showsNear(ground.get(), 60, 60, c.main, 4)) << c.what << ": the main colour";
+        EXPECT_TRUE(showsNear(ground.get(), 20, 20, c.quarter, 4)) << c.what << ": the quarter";
     }
 }
 
