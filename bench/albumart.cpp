@@ -22,8 +22,7 @@
 #include <string>
 #include <vector>
 
-#include <jpeglib.h>
-
+#include "support/JpegWriter.h"
 #include "views/ArtBlock.h"
 #include "views/ArtLoading.h"
 
@@ -80,43 +79,17 @@ void BM_ArtPassJpeg(benchmark::State& state)
 }
 BENCHMARK(BM_ArtPassJpeg)->ArgName("side")->Arg(1000)->Arg(3000)->Unit(benchmark::kMillisecond);
 
-// A smooth colour picture with some detail, a row at a time, so that even a
-// huge cover costs this program only one row.
+// A smooth colour picture with some detail.
 int writeJpeg(const char* path, int side, bool progressive)
 {
-    std::FILE* file = std::fopen(path, "wb");
-    if (file == nullptr || side <= 0) {
-        std::fprintf(stderr, "cannot write %s\n", path);
-        return 1;
-    }
-    jpeg_compress_struct info;
-    jpeg_error_mgr error;
-    info.err = jpeg_std_error(&error);
-    jpeg_create_compress(&info);
-    jpeg_stdio_dest(&info, file);
-    info.image_width = side;
-    info.image_height = side;
-    info.input_components = 3;
-    info.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&info);
-    jpeg_set_quality(&info, 90, TRUE);
-    if (progressive)
-        jpeg_simple_progression(&info);
-    jpeg_start_compress(&info, TRUE);
-    std::vector<JSAMPLE> row(3 * side);
-    while (info.next_scanline < info.image_height) {
-        const int y = info.next_scanline;
+    const auto fillRow = [side](int y, unsigned char* samples) {
         for (int x = 0; x < side; ++x) {
-            row[3 * x] = JSAMPLE(255 * x / side);
-            row[3 * x + 1] = JSAMPLE(255 * y / side);
-            row[3 * x + 2] = JSAMPLE(((x ^ y) >> 3) & 0xFF);
+            samples[3 * x] = static_cast<unsigned char>(255 * x / side);
+            samples[3 * x + 1] = static_cast<unsigned char>(255 * y / side);
+            samples[3 * x + 2] = static_cast<unsigned char>(((x ^ y) >> 3) & 0xFF);
         }
-        JSAMPROW rows[] = {row.data()};
-        jpeg_write_scanlines(&info, rows, 1);
-    }
-    jpeg_finish_compress(&info);
-    jpeg_destroy_compress(&info);
-    return std::fclose(file) == 0 ? 0 : 1;
+    };
+    return writeJpegByRows(path, side, JpegColours::Rgb, progressive, fillRow) ? 0 : 1;
 }
 
 }  // namespace

@@ -8,6 +8,48 @@
 
 #include "core/Print.h"
 
+namespace {
+
+// The masks SDL_image gives a picture of RGB bytes, in this machine's order.
+#if SDL_BYTEORDER == SDL_LIL_ENDIAN
+constexpr Uint32 kRgbBytesRed = 0x000000FF;
+constexpr Uint32 kRgbBytesBlue = 0x00FF0000;
+#else
+constexpr Uint32 kRgbBytesRed = 0x00FF0000;
+constexpr Uint32 kRgbBytesBlue = 0x000000FF;
+#endif
+constexpr Uint32 kRgbBytesGreen = 0x0000FF00;
+
+// Two bytes a pixel under the masks of three RGB bytes: no real 16-bit
+// picture has these, only SDL_image's grey and alpha pairs.
+bool holdsGreyAlphaPairs(const SDL_PixelFormat* format)
+{
+    return format->BitsPerPixel == 16 && format->Rmask == kRgbBytesRed && format->Gmask == kRgbBytesGreen
+        && format->Bmask == kRgbBytesBlue && format->Amask == 0;
+}
+
+} // namespace
+
+SurfacePtr widenGreyAlpha(SurfacePtr loaded)
+{
+    if (!loaded || !holdsGreyAlphaPairs(loaded->format))
+        return loaded;
+    SurfacePtr wide(SDL_CreateRGBSurface(
+        SDL_SWSURFACE, loaded->w, loaded->h, 32, 0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000));
+    if (!wide)
+        return nullptr;
+    SDL_LockSurface(loaded.get());
+    for (int y = 0; y < loaded->h; ++y) {
+        // libpng writes each pixel's grey byte, then its alpha byte.
+        const Uint8* pair = static_cast<const Uint8*>(loaded->pixels) + y * loaded->pitch;
+        Uint32* word = reinterpret_cast<Uint32*>(static_cast<Uint8*>(wide->pixels) + y * wide->pitch);
+        for (int x = 0; x < loaded->w; ++x, pair += 2)
+            word[x] = Uint32(pair[1]) << 24 | pair[0] * 0x010101u;
+    }
+    SDL_UnlockSurface(loaded.get());
+    return wide;
+}
+
 void blitAt(SDL_Surface* src, SDL_Surface* dst, SDL_Rect at)
 {
     if (src == nullptr || dst == nullptr)
@@ -44,7 +86,7 @@ void fillArea(SDL_Surface* dst, SDL_Rect area, SDL_Color color)
 
 SDL_Surface* loadPicture(const std::string& path)
 {
-    SurfacePtr loaded(IMG_Load(path.c_str()));
+    SurfacePtr loaded = widenGreyAlpha(SurfacePtr(IMG_Load(path.c_str())));
     if (!loaded)
         return nullptr;
     return SDL_DisplayFormatAlpha(loaded.get());

@@ -32,6 +32,13 @@ void restoreArea(SDL_Surface* bg, SDL_Surface* dst, SDL_Rect area);
 // Fills area of dst with an opaque colour.
 void fillArea(SDL_Surface* dst, SDL_Rect area, SDL_Color color);
 
+// SDL_image loads a grey PNG with a transparent grey as 16-bit pairs of grey
+// and alpha under the masks of RGB, which would show grey as red and alpha
+// as green, with a colour key of 0 besides. Such a surface is widened to 32
+// bits: its grey in red, green and blue, its alpha kept, no colour key. Any
+// other surface comes back as it is; null when the wider one cannot be made.
+SurfacePtr widenGreyAlpha(SurfacePtr loaded);
+
 // Loads a picture and converts it to the screen's format with its alpha
 // channel; null when the file does not load (SDL_GetError tells why).
 SDL_Surface* loadPicture(const std::string& path);

@@ -43,6 +43,10 @@ SDL_Surface* loadScaled(const std::string& file, int width, int height)
                                   static_cast<double>(height) / picture->h, SMOOTHING_ON));
     if (!scaled)
         return nullptr;
+    // zoomSurface keys the zoom of an 8-bit picture with the picture's key
+    // value, which is 0 when it has no key: palette index 0 would vanish.
+    if (picture->format->BitsPerPixel == 8 && (picture->flags & SDL_SRCCOLORKEY) == 0)
+        SDL_SetColorKey(scaled.get(), 0, 0);
     return SDL_DisplayFormat(scaled.get());
 }
 

@@ -14,6 +14,7 @@
 #include <jpeglib.h>
 
 #include "core/Print.h"
+#include "ui/SurfaceDraw.h"
 
 namespace {
 
@@ -64,7 +65,8 @@ struct PictureHeader {
 
 // The peak bytes a pixel of decoding and zooming a picture: its surface, and
 // the 32-bit copy that zoomSurface makes of a surface neither 32 nor 8 bits
-// deep before it zooms.
+// deep before it zooms (for a grey PNG with a transparent grey, the 32-bit
+// surface it is widened to, which zoomSurface then zooms as it is).
 double peakBytesPerPixel(int surfaceBits)
 {
     const double surfaceBytes = (surfaceBits + 7) / 8;
@@ -228,11 +230,25 @@ double jpegDecodeCost(jpeg_decompress_struct& info)
     return bytes;
 }
 
-// Decodes a JPEG at its chosen scale. Colour and orientation are those of
-// IMG_Load: no EXIF rotation, and a four-channel (CMYK) file's channels go
-// raw into a 32-bit surface with the masks IMG_Load gives it. libjpeg's
-// errors jump back here, so that no destructor may stand between; a surface
-// being filled is freed on the way out.
+// libjpeg hands a four-channel file over as CMYK, one row at a time, which
+// becomes a row of 0x00RRGGBB words. A file with an Adobe marker (nearly
+// every CMYK file has one) holds its values inverted.
+void cmykRowToRgbWords(const JSAMPLE* cmyk, Uint32* words, unsigned width, bool adobe)
+{
+    for (unsigned x = 0; x < width; ++x, cmyk += 4) {
+        const unsigned black = cmyk[3];
+        const auto channel = [&](int c) -> Uint32 {
+            return adobe ? cmyk[c] * black / 255 : (255 - cmyk[c]) * (255 - black) / 255;
+        };
+        words[x] = channel(0) << 16 | channel(1) << 8 | channel(2);
+    }
+}
+
+// Decodes a JPEG at its chosen scale into a 32-bit RGB surface. Orientation
+// is that of IMG_Load (no EXIF rotation); a CMYK file is turned into RGB,
+// where IMG_Load would keep its raw channels. libjpeg's errors jump back
+// here, so that no destructor may stand between; a surface being filled is
+// freed on the way out, and the CMYK row with libjpeg's own memory.
 SDL_Surface* decodeJpeg(std::FILE* file, const std::string& name, int width, int height)
 {
     jpeg_decompress_struct info{};
@@ -259,23 +275,24 @@ SDL_Surface* decodeJpeg(std::FILE* file, const std::string& name, int width, int
         jpeg_destroy_decompress(&info);
         return nullptr;
     }
-#if SDL_BYTEORDER == SDL_LIL_ENDIAN
-    const Uint32 cmykMasks[] = {0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000};
-#else
-    const Uint32 cmykMasks[] = {0x0000FF00, 0x00FF0000, 0xFF000000, 0x000000FF};
-#endif
-    surface = cmyk ? SDL_CreateRGBSurface(SDL_SWSURFACE, info.output_width, info.output_height, 32, cmykMasks[0],
-                                          cmykMasks[1], cmykMasks[2], cmykMasks[3])
-                   : SDL_CreateRGBSurface(SDL_SWSURFACE, info.output_width, info.output_height, 32, kRedMask,
-                                          kGreenMask, kBlueMask, 0);
+    surface = SDL_CreateRGBSurface(SDL_SWSURFACE, info.output_width, info.output_height, 32, kRedMask, kGreenMask,
+                                   kBlueMask, 0);
     if (surface == nullptr) {
         jpeg_destroy_decompress(&info);
         return nullptr;
     }
     jpeg_start_decompress(&info);
+    const JSAMPARRAY cmykRow = cmyk ? (*info.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&info), JPOOL_IMAGE,
+                                                                info.output_width * 4, 1)
+                                    : nullptr;
     while (info.output_scanline < info.output_height) {
         JSAMPROW row = static_cast<JSAMPROW>(surface->pixels) + info.output_scanline * surface->pitch;
-        jpeg_read_scanlines(&info, &row, 1);
+        if (cmykRow == nullptr) {
+            jpeg_read_scanlines(&info, &row, 1);
+            continue;
+        }
+        jpeg_read_scanlines(&info, cmykRow, 1);
+        cmykRowToRgbWords(cmykRow[0], reinterpret_cast<Uint32*>(row), info.output_width, info.saw_Adobe_marker);
     }
     jpeg_finish_decompress(&info);
     jpeg_destroy_decompress(&info);
@@ -310,5 +327,5 @@ SDL_Surface* decodeCover(const std::string& name, int width, int height)
         return nullptr;
     std::rewind(file.get());
     SDL_RWops* source = SDL_RWFromFP(file.get(), SDL_FALSE);
-    return source != nullptr ? IMG_Load_RW(source, 1) : nullptr;
+    return source != nullptr ? widenGreyAlpha(SurfacePtr(IMG_Load_RW(source, 1))).release() : nullptr;
 }

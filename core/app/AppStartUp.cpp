@@ -14,6 +14,7 @@
 #include "ui/Keyboard.h"
 #include "ui/Overlay.h"
 #include "ui/Popup.h"
+#include "ui/SurfaceDraw.h"
 #include "views/AlbumArt.h"
 #include "views/ArtBlock.h"
 #include "views/ArtLoading.h"
@@ -115,7 +116,7 @@ void openMainFontAndRows(App& app)
 void loadBackground(App& app)
 {
     std::string path = "skins/" + app.config->getItem("skin") + "/bg.png";
-    SDL_Surface* picture = IMG_Load(path.c_str());
+    SDL_Surface* picture = widenGreyAlpha(SurfacePtr(IMG_Load(path.c_str()))).release();
     if (!picture) {
         printLine(std::string("Unable to load skin image: ") + SDL_GetError());
         // Go on with a black background of the screen's size.

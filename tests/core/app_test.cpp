@@ -15,6 +15,7 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <chrono>
 
 #include <string>
@@ -322,6 +323,28 @@ TEST_F(AppRun, AMissingBackgroundGivesABlackOne)
     ASSERT_NE(app.background, nullptr);
     EXPECT_EQ(app.background->w, 320);
     EXPECT_EQ(app.background->h, 240);
+}
+
+// A bg.png saved as a grey PNG with a transparent grey shows its greys, its
+// transparent grey as that grey: the background is opaque.
+TEST_F(AppRun, AGreyBackgroundWithATransparentGreyShowsGrey)
+{
+    fake.reply("status", kStatusStopped);
+    layOut();
+    const std::string command = "convert -size 320x240 xc:'gray(150)' -fill 'gray(60)' -draw 'rectangle 0,0 159,119' "
+                                "-transparent 'gray(60)' png:skins/default/bg.png";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    startApp();
+    ASSERT_NE(app.background, nullptr);
+    EXPECT_EQ(app.background->flags & SDL_SRCCOLORKEY, 0u);
+    const auto rgbAt = [](SDL_Surface* surface, int x, int y) {
+        const Uint32 pixel = static_cast<const Uint32*>(surface->pixels)[y * surface->pitch / 4 + x];
+        Uint8 r, g, b;
+        SDL_GetRGB(pixel, surface->format, &r, &g, &b);
+        return std::vector<int>{r, g, b};
+    };
+    EXPECT_EQ(rgbAt(app.background, 240, 180), (std::vector<int>{150, 150, 150}));
+    EXPECT_EQ(rgbAt(app.background, 80, 60), (std::vector<int>{60, 60, 60}));
 }
 
 TEST_F(AppRun, AMainFontWithoutRowHeightEndsTheStartUp)

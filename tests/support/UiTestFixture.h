@@ -58,6 +58,45 @@ inline Rgb pixelAt(SDL_Surface* surface, int x, int y)
     return c;
 }
 
+// True when each channel of a lies within `levels` of b's.
+inline bool withinLevels(Rgb a, Rgb b, int levels)
+{
+    return std::abs(a.r - b.r) <= levels && std::abs(a.g - b.g) <= levels && std::abs(a.b - b.b) <= levels;
+}
+
+// Whether the pixel at (x, y) lies within `levels` of want; tells the colour
+// it has when not.
+inline ::testing::AssertionResult showsNear(SDL_Surface* surface, int x, int y, Rgb want, int levels)
+{
+    const Rgb shown = pixelAt(surface, x, y);
+    if (withinLevels(shown, want, levels))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "(" << x << "," << y << ") shows " << shown << ", not " << want;
+}
+
+// Fills ground with colour and draws picture at its top left, so that the
+// ground shows wherever a colour key or the alpha lets it through.
+inline void drawOverGround(SDL_Surface* picture, SDL_Surface* ground, Rgb colour)
+{
+    SDL_FillRect(ground, nullptr, SDL_MapRGB(ground->format, colour.r, colour.g, colour.b));
+    SDL_Rect at{0, 0, 0, 0};
+    SDL_BlitSurface(picture, nullptr, ground, &at);
+}
+
+// The pixel at (x, y) as 0xRRGGBBAA.
+inline Uint32 rgbaAt(SDL_Surface* surface, int x, int y)
+{
+    SDL_LockSurface(surface);
+    const Uint8* pixel = static_cast<const Uint8*>(surface->pixels) + y * surface->pitch
+        + x * surface->format->BytesPerPixel;
+    Uint32 value = 0;
+    std::memcpy(&value, pixel, surface->format->BytesPerPixel);
+    SDL_UnlockSurface(surface);
+    Uint8 r, g, b, a;
+    SDL_GetRGBA(value, surface->format, &r, &g, &b, &a);
+    return Uint32(r) << 24 | g << 16 | b << 8 | a;
+}
+
 // True when some pixel of the area differs from colour c.
 inline bool anyPixelOtherThan(SDL_Surface* surface, SDL_Rect area, Rgb c)
 {

@@ -16,6 +16,7 @@
 #include "core/Config.h"
 #include "mpdclient/MpdClient.h"
 #include "support/FakeMpd.h"
+#include "support/JpegWriter.h"
 #include "support/UiTestFixture.h"
 #include "ui/SurfaceDraw.h"
 #include "views/AlbumArt.h"
@@ -176,22 +177,6 @@ void writeBrokenProgressiveJpeg(const std::string& path)
     file.put('\x50');
 }
 
-Uint32 rgbaAt(SDL_Surface* surface, int x, int y)
-{
-    const Uint8* pixel = static_cast<const Uint8*>(surface->pixels) + y * surface->pitch +
-                         x * surface->format->BytesPerPixel;
-    Uint32 value = 0;
-    std::memcpy(&value, pixel, surface->format->BytesPerPixel);
-    Uint8 r, g, b, a;
-    SDL_GetRGBA(value, surface->format, &r, &g, &b, &a);
-    return Uint32(r) << 24 | g << 16 | b << 8 | a;
-}
-
-bool near(Rgb a, Rgb b)
-{
-    return std::abs(a.r - b.r) <= 4 && std::abs(a.g - b.g) <= 4 && std::abs(a.b - b.b) <= 4;
-}
-
 }  // namespace
 
 // A large cover is decoded at a scale or passed over like a corrupt one,
@@ -256,7 +241,7 @@ TEST_F(AlbumArtTest, LargeCoversAreScaledOrPassedOver)
             writePicture(dir + "front.jpg", 8, 8, kGreen);
         c.make(dir + c.name);
         const Rgb shown = find(dir + "01 Song.flac", 144);
-        EXPECT_TRUE(near(c.want, shown)) << c.what << ": " << shown << "\n" << printed;
+        EXPECT_TRUE(withinLevels(c.want, shown, 4)) << c.what << ": " << shown << "\n" << printed;
         const std::string line = std::string(c.printed) + dir + c.name;
         if (*c.printed != '\0')
             EXPECT_NE(std::string::npos, printed.find(line)) << c.what << "\n" << printed;
@@ -290,8 +275,21 @@ TEST_F(AlbumArtTest, JpegScaleCoversThePanel)
     }
 }
 
+namespace {
+
+// IMG_Load's raw channels of a CMYK file (C in blue, M in green, Y in red,
+// K in alpha), held inverted as its Adobe marker says, as opaque RGB.
+Uint32 rgbOfAdobeCmyk(Uint32 raw)
+{
+    const Uint32 y = raw >> 24, m = raw >> 16 & 0xFF, c = raw >> 8 & 0xFF, k = raw & 0xFF;
+    return (c * k / 255) << 24 | (m * k / 255) << 16 | (y * k / 255) << 8 | 0xFF;
+}
+
+}  // namespace
+
 // A JPEG decoded whole has IMG_Load's every pixel, the right way up:
-// colour, grey and CMYK files, odd sizes, both chroma samplings.
+// colour, grey and CMYK files, odd sizes, both chroma samplings; a CMYK
+// file's in RGB.
 TEST_F(AlbumArtTest, JpegDecodesAsImgLoadDid)
 {
     const char* const sources[] = {
@@ -309,11 +307,84 @@ TEST_F(AlbumArtTest, JpegDecodesAsImgLoadDid)
         ASSERT_NE(nullptr, decoded) << source;
         ASSERT_EQ(expected->w, decoded->w);
         ASSERT_EQ(expected->h, decoded->h);
+        const bool cmyk = std::strstr(source, "CMYK") != nullptr;
         int differing = 0;
         for (int y = 0; y < expected->h; ++y)
-            for (int x = 0; x < expected->w; ++x)
-                differing += rgbaAt(expected.get(), x, y) != rgbaAt(decoded.get(), x, y);
+            for (int x = 0; x < expected->w; ++x) {
+                const Uint32 raw = rgbaAt(expected.get(), x, y);
+                differing += (cmyk ? rgbOfAdobeCmyk(raw) : raw) != rgbaAt(decoded.get(), x, y);
+            }
         EXPECT_EQ(0, differing) << source;
+    }
+}
+
+// Every kind of cover shows its own colours through the program's decode,
+// zoom and display format, drawn over a ground of another colour: 40x40 of
+// one colour with the top-left quarter in another, zoomed to 80x80. 8-bit
+// pictures lose no palette entry to a stray colour key, a grey PNG with a
+// transparent grey shows grey (its transparent grey as that grey, the art
+// being opaque), a CMYK JPEG its RGB colours; a palette PNG's or a GIF's own
+// transparent colour still shows the ground.
+TEST_F(AlbumArtTest, EveryKindOfCoverShowsItsColours)
+{
+    const Rgb kMain{200, 100, 50};
+    const Rgb kQuarter{0, 0, 255};
+    const Rgb kGround{255, 0, 255};
+    const std::string twoColours = "-size 40x40 xc:'rgb(200,100,50)' -fill 'rgb(0,0,255)' -draw 'rectangle 0,0 19,19'";
+    const std::string twoGreys = "-size 40x40 xc:'gray(150)' -fill 'gray(60)' -draw 'rectangle 0,0 19,19'";
+    const auto made = [](const std::string& source, const std::string& format) {
+        return [source, format](const std::string& path) { convertPicture(source, path, format); };
+    };
+    // The colours' plain CMYK values, without an Adobe marker.
+    const auto plainCmyk = [](const std::string& path) {
+        const unsigned char main[4] = {55, 155, 205, 0};
+        const unsigned char quarter[4] = {255, 255, 0, 0};
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+        ASSERT_TRUE(writeJpegByRows(path, 40, JpegColours::PlainCmyk, false, [&](int y, unsigned char* samples) {
+            for (int x = 0; x < 40; ++x)
+                std::memcpy(samples + 4 * x, x < 20 && y < 20 ? quarter : main, 4);
+        }));
+    };
+    struct Case {
+        const char* what;
+        std::function<void(const std::string&)> make;
+        Rgb main;
+        Rgb quarter;
+    };
+    const std::vector<Case> cases = {
+        {"RGB PNG", made(twoColours, "png24"), kMain, kQuarter},
+        {"RGB JPEG", made(twoColours, "jpg"), kMain, kQuarter},
+        {"palette PNG", made(twoColours, "png8"), kMain, kQuarter},
+        {"GIF", made(twoColours, "gif"), kMain, kQuarter},
+        {"1-bit BMP", made(twoColours + " -type palette", "bmp3"), kMain, kQuarter},
+        {"1-bit grey PNG", made("-size 40x40 xc:black -fill white -draw 'rectangle 0,0 19,19'", "png"), kBlack,
+         Rgb{255, 255, 255}},
+        {"grey PNG, a transparent grey elsewhere",
+         made(twoGreys + " -fill 'gray(10)' -draw 'point 39,0' -transparent 'gray(10)'", "png"), Rgb{150, 150, 150},
+         Rgb{60, 60, 60}},
+        {"grey PNG, the quarter's grey transparent", made(twoGreys + " -transparent 'gray(60)'", "png"),
+         Rgb{150, 150, 150}, Rgb{60, 60, 60}},
+        {"CMYK JPEG (Adobe)", made(twoColours + " -colorspace CMYK", "jpg"), kMain, kQuarter},
+        {"CMYK JPEG without an Adobe marker", plainCmyk, kMain, kQuarter},
+        {"palette PNG, the quarter transparent", made(twoColours + " -transparent 'rgb(0,0,255)'", "png8"), kMain,
+         kGround},
+        {"GIF, the quarter transparent", made(twoColours + " -transparent 'rgb(0,0,255)'", "gif"), kMain, kGround},
+    };
+    SurfacePtr ground(SDL_DisplayFormat(screen));
+    ASSERT_NE(nullptr, ground);
+    int number = 0;
+    for (const Case& c : cases) {
+        const std::string dir = "music/kind" + std::to_string(number++) + "/";
+        c.make(dir + "cover.png");
+        testing::internal::CaptureStdout();
+        SurfacePtr art(findAlbumArt(dir + "01 Song.flac", 80, 80));
+        printed = testing::internal::GetCapturedStdout();
+        ASSERT_NE(nullptr, art) << c.what << "\n" << printed;
+        ASSERT_NE(std::string::npos, printed.find("Can't find " + dir + "cover.jpg")) << c.what;
+        ASSERT_EQ(std::string::npos, printed.find("no art found")) << c.what << "\n" << printed;
+        drawOverGround(art.get(), ground.get(), kGround);
+        EXPECT_TRUE(showsNear(ground.get(), 60, 60, c.main, 4)) << c.what << ": the main colour";
+        EXPECT_TRUE(showsNear(ground.get(), 20, 20, c.quarter, 4)) << c.what << ": the quarter";
     }
 }
 
