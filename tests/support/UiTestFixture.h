@@ -12,9 +12,11 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <memory>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "core/Config.h"
 
@@ -56,6 +58,17 @@ inline Rgb pixelAt(SDL_Surface* surface, int x, int y)
     Rgb c{0, 0, 0};
     SDL_GetRGB(value, surface->format, &c.r, &c.g, &c.b);
     return c;
+}
+
+// The lines of printed text (captured standard output) that begin with start.
+inline std::vector<std::string> linesStarting(const std::string& printed, const std::string& start)
+{
+    std::istringstream text(printed);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(text, line);)
+        if (line.rfind(start, 0) == 0)
+            lines.push_back(line);
+    return lines;
 }
 
 // True when each channel of a lies within `levels` of b's.

@@ -548,21 +548,6 @@ TEST_F(BrowserTest, AFailingQueryLeavesTheViewAndTheQueue)
     EXPECT_EQ(rows, rowTexts(*browser));
 }
 
-// The lines of `printed` that begin with `start`.
-std::vector<std::string> linesStarting(const std::string& printed, const std::string& start)
-{
-    std::vector<std::string> lines;
-    size_t from = 0;
-    while (from < printed.size()) {
-        const size_t end = std::min(printed.find('\n', from), printed.size());
-        const std::string line = printed.substr(from, end - from);
-        if (line.compare(0, start.size(), start) == 0)
-            lines.push_back(line);
-        from = end + 1;
-    }
-    return lines;
-}
-
 const char* const kQueueFull = "ACK [51@0] {add} Playlist is too large\n";
 const char* const kAddIdQueueFull = "ACK [51@0] {addid} Playlist is too large\n";
 const char* const kNoSuchSong = "ACK [50@0] {add} No such directory\n";

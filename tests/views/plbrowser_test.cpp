@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -353,12 +352,7 @@ protected:
     {
         testing::internal::CaptureStdout();
         commandOn(row, code);
-        std::istringstream printed(testing::internal::GetCapturedStdout());
-        std::vector<std::string> lines;
-        for (std::string line; std::getline(printed, line);)
-            if (line.rfind("unable to ", 0) == 0)
-                lines.push_back(line);
-        return lines;
+        return linesStarting(testing::internal::GetCapturedStdout(), "unable to ");
     }
 };
 
