@@ -8,7 +8,7 @@
 #include "mpdclient/MpdClient.h"
 #include "ui/Keyboard.h"
 #include "views/Playlist.h"
-#include "views/QueueRefusal.h"
+#include "core/QueueRefusal.h"
 #include "views/SongDb.h"
 
 int Browser::processCommand(int command, const int touchPoint[2])

@@ -13,7 +13,7 @@
 #include "ui/SurfaceDraw.h"
 #include "ui/TextRender.h"
 #include "views/Playlist.h"
-#include "views/QueueRefusal.h"
+#include "core/QueueRefusal.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "ui/SurfaceDraw.h"
 #include "ui/TextRender.h"
 #include "views/FileType.h"
-#include "views/QueueRefusal.h"
+#include "core/QueueRefusal.h"
 
 namespace {
 

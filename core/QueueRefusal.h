@@ -18,6 +18,6 @@ struct QueueRefusal {
 bool takenByDaemon(const MpdConnection* conn, const std::string& action, QueueRefusal& refusal);
 // Prints the kept refusal, when there is one.
 void printRefusal(const QueueRefusal& refusal);
-// For a command of one add, addid or load: takenByDaemon, and a refusal
-// printed at once.
+// For a command of one request (an add, a load, a setvol, a seek, an rm):
+// takenByDaemon, and a refusal printed at once.
 bool takenOrReported(const MpdConnection* conn, const std::string& action);

@@ -1,4 +1,4 @@
-#include "views/QueueRefusal.h"
+#include "core/QueueRefusal.h"
 
 #include "core/Print.h"
 #include "mpdclient/MpdClient.h"
