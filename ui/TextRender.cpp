@@ -55,8 +55,8 @@ size_t sequenceLength(unsigned char lead)
     return 0;
 }
 
-}  // namespace
-
+// The number of bytes of the well-formed UTF-8 character that begins at
+// `start`; 0 when none does (a Latin-1 byte, a cut or overlong sequence).
 size_t wholeCharacterLength(const std::string& text, size_t start)
 {
     if (start >= text.size())
@@ -66,6 +66,13 @@ size_t wholeCharacterLength(const std::string& text, size_t start)
         return 0;
     const auto begin = text.begin() + static_cast<std::ptrdiff_t>(start);
     return utf8::is_valid(begin, begin + static_cast<std::ptrdiff_t>(length)) ? length : 0;
+}
+
+}  // namespace
+
+size_t characterEnd(const std::string& text, size_t start)
+{
+    return start + std::max<size_t>(1, wholeCharacterLength(text, start));
 }
 
 std::string drawableUtf8(const std::string& text)
@@ -124,11 +131,10 @@ std::string cutToWidth(TTF_Font* font, const std::string& text, int width)
 {
     if (font == nullptr || text.size() <= kShortText || widthOf(font, text, text.size()) <= width)
         return text;
-    // Where each character ends, a stray byte being one, and the first end
-    // past the width.
+    // Where each character ends, and the first end past the width.
     std::vector<size_t> ends;
     for (size_t at = 0; at < text.size(); at = ends.back())
-        ends.push_back(at + std::max<size_t>(1, wholeCharacterLength(text, at)));
+        ends.push_back(characterEnd(text, at));
     size_t low = 0;
     size_t high = ends.size() - 1;
     while (low < high) {

@@ -23,9 +23,9 @@ SurfacePtr renderLatin1(TTF_Font* font, const std::string& text, SDL_Color color
 // Short texts and texts that fit come back whole.
 std::string cutToWidth(TTF_Font* font, const std::string& text, int width);
 
-// The number of bytes of the well-formed UTF-8 character that begins at
-// `start`; 0 when none does (a Latin-1 byte, a cut or overlong sequence).
-size_t wholeCharacterLength(const std::string& text, size_t start);
+// Where the character that begins at `start` ends: after a well-formed
+// UTF-8 character, or after the one byte that begins none.
+size_t characterEnd(const std::string& text, size_t start);
 
 // The text as SDL_ttf can draw it: each byte that begins no whole character
 // becomes one U+FFFD, so that SDL_ttf does not take the bytes after it as

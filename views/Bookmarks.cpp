@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -110,11 +109,12 @@ std::string Bookmarks::nameRefusal(const std::string& name)
 std::string Bookmarks::proposedName(const std::string& title, const std::string& elapsed)
 {
     const std::string tail = "_" + elapsed;
-    const size_t room = kLongestFileName - kSuffixLength - std::min(tail.size(), kLongestFileName - kSuffixLength);
+    const size_t limit = kLongestFileName - kSuffixLength;
+    const size_t room = tail.size() < limit ? limit - tail.size() : 0;
     // The longest start of the title that fits, cut where a character begins.
     size_t kept = 0;
     while (kept < title.size()) {
-        const size_t next = kept + std::max<size_t>(1, wholeCharacterLength(title, kept));
+        const size_t next = characterEnd(title, kept);
         if (next > room)
             break;
         kept = next;
