@@ -2,15 +2,24 @@
 
 #include "core/Print.h"
 
+#include <utf8.h>
+
 #include <algorithm>
 #include <climits>
 #include <vector>
+
+namespace {
+
+// U+FFFD, drawn in place of a byte that starts no whole character.
+const char* const kReplacement = "\xEF\xBF\xBD";
+
+}  // namespace
 
 SurfacePtr renderUtf8(TTF_Font* font, const std::string& text, SDL_Color color)
 {
     if (font == nullptr || text.empty())
         return nullptr;
-    return SurfacePtr(TTF_RenderUTF8_Blended(font, text.c_str(), color));
+    return SurfacePtr(TTF_RenderUTF8_Blended(font, drawableUtf8(text).c_str(), color));
 }
 
 SurfacePtr renderLatin1(TTF_Font* font, const std::string& text, SDL_Color color)
@@ -46,7 +55,43 @@ size_t sequenceLength(unsigned char lead)
     return 0;
 }
 
+// The number of bytes of the well-formed UTF-8 character that begins at
+// `start`; 0 when none does (a Latin-1 byte, a cut or overlong sequence).
+size_t wholeCharacterLength(const std::string& text, size_t start)
+{
+    if (start >= text.size())
+        return 0;
+    const size_t length = sequenceLength(static_cast<unsigned char>(text[start]));
+    if (length == 0 || length > text.size() - start)
+        return 0;
+    const auto begin = text.begin() + static_cast<std::ptrdiff_t>(start);
+    return utf8::is_valid(begin, begin + static_cast<std::ptrdiff_t>(length)) ? length : 0;
+}
+
 }  // namespace
+
+size_t characterEnd(const std::string& text, size_t start)
+{
+    return start + std::max<size_t>(1, wholeCharacterLength(text, start));
+}
+
+std::string drawableUtf8(const std::string& text)
+{
+    std::string drawable;
+    drawable.reserve(text.size());
+    size_t at = 0;
+    while (at < text.size()) {
+        const size_t length = wholeCharacterLength(text, at);
+        if (length == 0) {
+            drawable += kReplacement;
+            ++at;
+        } else {
+            drawable.append(text, at, length);
+            at += length;
+        }
+    }
+    return drawable;
+}
 
 void eraseLastCharacter(std::string& text)
 {
@@ -75,7 +120,7 @@ int widthOf(TTF_Font* font, const std::string& text, size_t bytes)
 {
     int w = 0;
     int h = 0;
-    if (TTF_SizeUTF8(font, text.substr(0, bytes).c_str(), &w, &h) != 0)
+    if (TTF_SizeUTF8(font, drawableUtf8(text.substr(0, bytes)).c_str(), &w, &h) != 0)
         return INT_MAX;
     return w;
 }
@@ -88,9 +133,8 @@ std::string cutToWidth(TTF_Font* font, const std::string& text, int width)
         return text;
     // Where each character ends, and the first end past the width.
     std::vector<size_t> ends;
-    for (size_t i = 1; i <= text.size(); ++i)
-        if (i == text.size() || !isContinuationByte(static_cast<unsigned char>(text[i])))
-            ends.push_back(i);
+    for (size_t at = 0; at < text.size(); at = ends.back())
+        ends.push_back(characterEnd(text, at));
     size_t low = 0;
     size_t high = ends.size() - 1;
     while (low < high) {

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <fstream>
 
@@ -27,6 +28,10 @@ namespace {
 const char* const kSuffix = ".bkmrk";
 constexpr size_t kSuffixLength = 6;
 const char* const kNoDaemon = "no connection to the music daemon";
+// The longest file name the file systems take, in bytes.
+constexpr size_t kLongestFileName = 255;
+// What neither a folder name nor the device's FAT card takes in a name.
+const char* const kUnwritable = "/\\:*?\"<>|";
 
 bool isBookmarkFile(const std::string& name)
 {
@@ -99,6 +104,28 @@ std::string Bookmarks::nameRefusal(const std::string& name)
     if (name[0] == '.')
         return "a bookmark name must not begin with \".\": " + name;
     return std::string();
+}
+
+std::string Bookmarks::proposedName(const std::string& title, const std::string& elapsed)
+{
+    const std::string tail = "_" + elapsed;
+    const size_t limit = kLongestFileName - kSuffixLength;
+    const size_t room = tail.size() < limit ? limit - tail.size() : 0;
+    // The longest start of the title that fits, cut where a character begins.
+    size_t kept = 0;
+    while (kept < title.size()) {
+        const size_t next = characterEnd(title, kept);
+        if (next > room)
+            break;
+        kept = next;
+    }
+    std::string name = title.substr(0, kept);
+    for (char& c : name)
+        if (std::strchr(kUnwritable, c) != nullptr)
+            c = '_';
+    if (!name.empty() && name[0] == '.')
+        name[0] = '_';
+    return name + tail;
 }
 
 void Bookmarks::initAll()
@@ -265,7 +292,7 @@ int Bookmarks::startCreating()
     if (keyboard == nullptr)
         return BookmarksMode;
     const std::string title = playlist != nullptr ? playlist->songTitle(-1) : std::string();
-    keyboard->setup(BOOKMARK_NAME_DONE, title + "_" + elapsedForFileName());
+    keyboard->setup(BOOKMARK_NAME_DONE, proposedName(title, elapsedForFileName()));
     return KEYBOARD_SHOWN;
 }
 

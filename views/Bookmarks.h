@@ -53,6 +53,10 @@ public:
     // Why a typed bookmark name cannot be a file in the bookmark folder; ""
     // when it can.
     static std::string nameRefusal(const std::string& name);
+    // The name offered for a bookmark of the song titled `title` at
+    // `elapsed` ("mmm_ss"): one the bookmark folder takes, whatever the
+    // title holds.
+    static std::string proposedName(const std::string& title, const std::string& elapsed);
 
     bool inited;              // the first draw or command has run initAll
     std::string dir;          // the bookmark folder, with a trailing "/"

@@ -191,6 +191,14 @@ protected:
     // A probe in the row's band, right of any text and left of the arrows.
     Rgb bandAt(int row) { return pixelAt(screen, 250, area.y + row * kSkip + 3); }
     bool textInRow(int row) { return anyPixelOtherThan(screen, rect(0, area.y + row * kSkip, 120, kSkip), kBlack); }
+    std::vector<Rgb> rowPixels(int row)
+    {
+        std::vector<Rgb> pixels;
+        for (int x = 0; x < area.w; ++x)
+            for (int y = 0; y < kSkip; ++y)
+                pixels.push_back(pixelAt(screen, x, area.y + row * kSkip + y));
+        return pixels;
+    }
     Rgb upArrow() { return pixelAt(screen, 310, area.y + 5); }
     Rgb downArrow() { return pixelAt(screen, 310, area.y + area.h - 5); }
 
@@ -435,10 +443,7 @@ TEST_F(ScrollerDraw, RowsWiderThanTheListShowTheirStart)
     EXPECT_TRUE(textInRow(0));
     EXPECT_TRUE(anyPixelOtherThan(screen, rect(300, area.y, 20, kSkip), kBlack)) << "up to the edge";
 
-    std::vector<Rgb> drawn;
-    for (int x = 0; x < area.w; ++x)
-        for (int y = 0; y < kSkip; ++y)
-            drawn.push_back(pixelAt(screen, x, area.y + kSkip + y));
+    const std::vector<Rgb> drawn = rowPixels(1);
     clearScreen();
     SurfacePtr whole = renderUtf8(font, longRow, list->itemColor);
     ASSERT_TRUE(whole);
@@ -446,10 +451,52 @@ TEST_F(ScrollerDraw, RowsWiderThanTheListShowTheirStart)
     SDL_Rect row = rect(0, area.y + kSkip, area.w, kSkip);
     SDL_SetClipRect(screen, &row);
     SDL_BlitSurface(whole.get(), nullptr, screen, &row);
-    size_t i = 0;
-    bool same = true;
-    for (int x = 0; x < area.w; ++x)
-        for (int y = 0; y < kSkip; ++y)
-            same = same && drawn[i++] == pixelAt(screen, x, area.y + kSkip + y);
-    EXPECT_TRUE(same);
+    EXPECT_TRUE(drawn == rowPixels(1));
+}
+
+// A byte that starts no whole character, such as a Latin-1 name's, is drawn
+// as one U+FFFD and the text after it stays; so in a row that must be cut.
+TEST_F(ScrollerDraw, AStrayByteIsDrawnAsOneReplacementCharacter)
+{
+    const std::string replacement = "\xEF\xBF\xBD";
+    std::string longLatin1;
+    std::string longReplaced;
+    for (int i = 0; i < 40; ++i) {
+        longLatin1 += "caf\xE9 ";
+        longReplaced += "caf" + replacement + " ";
+    }
+    auto list = makeList(7, 2);
+    list->cursor = 5;  // no cursor band
+    list->items = {{"fil\xE9.flac", 1}, {longLatin1, 1}};
+    list->draw(0, false, -1, -1);
+    const std::vector<Rgb> shortRow = rowPixels(0);
+    const std::vector<Rgb> longRow = rowPixels(1);
+
+    clearScreen();
+    list->items = {{"fil" + replacement + ".flac", 1}, {longReplaced, 1}};
+    list->draw(0, false, -1, -1);
+    EXPECT_TRUE(shortRow == rowPixels(0));
+    EXPECT_TRUE(longRow == rowPixels(1));
+    EXPECT_TRUE(anyPixelOtherThan(screen, rect(300, area.y + kSkip, 20, kSkip), kBlack)) << "up to the edge";
+}
+
+// Well-formed characters pass whole; every byte that begins none becomes one
+// U+FFFD, the bytes after it kept.
+TEST(TextRender, DrawableUtf8ReplacesEachStrayByte)
+{
+    const std::string r = "\xEF\xBF\xBD";
+    const struct {
+        std::string text, want;
+    } cases[] = {
+        {"Caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x8E\xB5", "Caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x8E\xB5"},
+        {"fil\xE9.flac", "fil" + r + ".flac"},
+        {"\xE9\xE8", r + r},
+        {"a\x80" "b", "a" + r + "b"},
+        {"cut \xE2\x82", "cut " + r + r},
+        {"\xC0\xAF overlong", r + r + " overlong"},
+        {"\xED\xA0\x80 surrogate", r + r + r + " surrogate"},
+        {"\xF4\x90\x80\x80", r + r + r + r},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.want, drawableUtf8(c.text)) << c.text;
 }

@@ -248,6 +248,54 @@ TEST_F(BookmarksDaemonTest, CreatesFromTheCurrentSongAndTime)
     EXPECT_EQ(1u, folderNames(bookmarkDir).size());
 }
 
+// The offered name is one the folder takes: the characters a folder or a FAT
+// card refuses and a leading "." become "_", and a long title is cut where a
+// character begins, so that the name with its time and ".bkmrk" fills at
+// most 255 bytes. Each is written as offered.
+TEST_F(BookmarksDaemonTest, ProposesNamesTheFolderTakes)
+{
+    std::string twoByteTitle;
+    for (int i = 0; i < 2000; ++i)
+        twoByteTitle += "\xC3\xA9";  // é
+    std::string threeByteTitle = "a";
+    for (int i = 0; i < 2000; ++i)
+        threeByteTitle += "\xE2\x82\xAC";  // €
+    const struct {
+        const char* label;
+        std::string title, elapsed, want;
+    } cases[] = {
+        {"slash and colon", "AC/DC: Live", "003_25", "AC_DC_ Live_003_25"},
+        {"FAT's refusals", "a\\b*c?d\"e<f>g|h", "000_07", "a_b_c_d_e_f_g_h_000_07"},
+        {"leading dot", ".hidden", "001_00", "_hidden_001_00"},
+        {"stream", "http://radio.example/", "120_59", "http___radio.example__120_59"},
+        {"2,000 two-byte characters", twoByteTitle, "003_25", twoByteTitle.substr(0, 242) + "_003_25"},
+        {"2,000 three-byte characters", threeByteTitle, "003_25", threeByteTitle.substr(0, 241) + "_003_25"},
+    };
+    playQueue({kOther}, 0);
+    view->draw(true, 0, false);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const std::string name = Bookmarks::proposedName(c.title, c.elapsed);
+        EXPECT_EQ(c.want, name);
+        EXPECT_EQ("", create(name));
+        EXPECT_TRUE(fs::exists(bookmarkDir + name + ".bkmrk"));
+    }
+}
+
+// An untagged song is offered its path, whose "/" and length the name
+// cannot keep.
+TEST_F(BookmarksDaemonTest, ProposesAWritableNameForALongUntaggedPath)
+{
+    playQueue({kLong}, 0);
+    setElapsed(65);
+    view->draw(true, 0, false);
+    EXPECT_EQ(KEYBOARD_SHOWN, commandOn(kCreateCaption, BOOKMRK_SELECT));
+    const std::string offered = keyboard->getText();
+    EXPECT_EQ(std::string(200, 'l') + "_" + std::string(41, 'n') + "_001_05", offered);
+    EXPECT_EQ("", create(offered));
+    EXPECT_EQ(kLong + "\n65\n", fileText(bookmarkDir + offered + ".bkmrk"));
+}
+
 // A name that would leave the folder, hide the file or be empty is refused;
 // with nothing playing an existing bookmark stays as it was.
 TEST_F(BookmarksDaemonTest, RefusesNamesAndKeepsBookmarksWhenNothingPlays)
