@@ -122,7 +122,8 @@ public:
     std::vector<std::string> allFiles;  // every library path, from the random playlist
     std::string loadedName;    // the stored playlist last loaded
     int moveFrom;              // position marked by the first PL_MOVE_IN_PL; -1 none pending
-    int lastQueued;            // position of the last song queued behind the current one; -1 none
+    int lastQueued;            // position of the last song queued behind the current one; -1 none.
+                               // Follows this program's own edits; another client's go unnoticed
     std::vector<int> pickedIndices;  // allFiles indexes the random playlist already added
     std::vector<PlaylistSong> songs;  // one record per playlist entry, in playlist order
 
@@ -138,6 +139,13 @@ private:
     void seekBy(int seconds);
     void moveInPlaylist();
     void setRowText(std::string& row, const MpdSong& song) const;
+    // This program's own edits of the queue, as if the daemon took them:
+    // they keep nowPlaying and lastQueued on their songs. A song removed or
+    // inserted at or before lastQueued shifts it (so one inserted inside the
+    // block joins it); a move is a remove, then an insert.
+    void noteRemoved(int position);
+    void noteInserted(int position);
+    void noteMoved(int from, int to);
     // Drops the records and rows from count on.
     void keepFirst(size_t count);
 };
