@@ -75,8 +75,9 @@ public:
     // The play-now rule, one place for the library's LIB_SELECT and a
     // resumed bookmark: appends the song ("addid"; its id goes to `id`),
     // moves it just behind the playing song as this view last saw it and
-    // plays it there. On an empty queue the song is the first and plays
-    // where it is, without a move. Returns the position it plays at, or -1
+    // plays it there; a queued block behind the playing song takes it in.
+    // On an empty queue the song is the first and plays where it is,
+    // without a move. Returns the position it plays at, or -1
     // when the daemon did not add it: nothing more is sent then, since
     // moving and playing id -1 would start some other song.
     int playNow(const std::string& path, int& id);
