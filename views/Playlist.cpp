@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
-#include <cstring>
 #include <ctime>
 #include <stdexcept>
 
@@ -27,11 +26,21 @@ constexpr int kSaveAsWidth = 180;
 
 const char* textOrEmpty(const char* text) { return text != nullptr ? text : ""; }
 
-// The text after its last "/" (all of it when it has none).
-const char* afterLastSlash(const char* text)
+// What a row shows of a file path or URL: its last non-empty "/" segment, so
+// that a stream ending in "/" is not a blank row. A URL with nothing after
+// its host, or a path with no segment at all, is shown whole.
+void assignShownPath(std::string& row, const char* path)
 {
-    const char* slash = std::strrchr(text, '/');
-    return slash != nullptr ? slash + 1 : text;
+    row.assign(path);
+    const std::string::size_type scheme = row.find("://");
+    const std::string::size_type pathStart = scheme == std::string::npos ? 0 : row.find('/', scheme + 3);
+    const std::string::size_type end = row.find_last_not_of('/');
+    if (pathStart == std::string::npos || end == std::string::npos || end < pathStart)
+        return;
+    const std::string::size_type slash = row.rfind('/', end);
+    const std::string::size_type begin = slash == std::string::npos ? 0 : slash + 1;
+    row.erase(end + 1);
+    row.erase(0, begin);
 }
 
 }  // namespace
@@ -124,6 +133,32 @@ int Playlist::queueSong(int from)
     return lastQueued;
 }
 
+void Playlist::noteRemoved(int position)
+{
+    if (lastQueued != -1 && position <= lastQueued)
+        --lastQueued;
+    // The song behind a removed playing song takes its place.
+    if (position < nowPlaying)
+        --nowPlaying;
+}
+
+void Playlist::noteInserted(int position)
+{
+    if (lastQueued != -1 && position <= lastQueued)
+        ++lastQueued;
+    if (position <= nowPlaying)
+        ++nowPlaying;
+}
+
+void Playlist::noteMoved(int from, int to)
+{
+    const bool playingMoves = from == nowPlaying;
+    noteRemoved(from);
+    noteInserted(to);
+    if (playingMoves)
+        nowPlaying = to;
+}
+
 int Playlist::playNow(const std::string& path, int& id)
 {
     id = -1;
@@ -141,6 +176,7 @@ int Playlist::playNow(const std::string& path, int& id)
             return -1;
         target = static_cast<int>(after);
         sendAndFinish(conn, reqMoveId, id, target);
+        noteInserted(target);
     }
     sendAndFinish(conn, reqPlay, target);
     return target;
@@ -226,22 +262,20 @@ bool Playlist::showSaveAsPopup(Popup* popup, const std::string& typedName)
     return true;
 }
 
-// The row label, cut after its last "/" (also one inside a tag). Written
-// into the row's old text, whose storage a reload of a similar queue reuses.
+// A title or artist is shown whole; only a row that shows the file is cut
+// to its last segment. Written into the row's old text, whose storage a
+// reload of a similar queue reuses.
 void Playlist::setRowText(std::string& row, const MpdSong& song) const
 {
     if (displayMode == 0 && song.artist != nullptr && song.title != nullptr) {
-        if (std::strchr(song.title, '/') != nullptr) {
-            row.assign(afterLastSlash(song.title));
-        } else {
-            row.assign(afterLastSlash(song.artist));
-            row.append(" - ");
-            row.append(song.title);
-        }
-        return;
+        row.assign(song.artist);
+        row.append(" - ");
+        row.append(song.title);
+    } else if (displayMode == 1 && song.title != nullptr) {
+        row.assign(song.title);
+    } else {
+        assignShownPath(row, textOrEmpty(song.file));
     }
-    const char* text = displayMode == 1 && song.title != nullptr ? song.title : song.file;
-    row.assign(afterLastSlash(textOrEmpty(text)));
 }
 
 void Playlist::load()
@@ -427,8 +461,10 @@ void Playlist::runCommand(int command, long long holdTime)
         break;
     case PL_REMOVE_FROM_PL:
         // "delete" of -1 would empty the whole playlist.
-        if (insideList(cursor))
+        if (insideList(cursor)) {
             sendAndFinish(conn, reqDelete, cursor);
+            noteRemoved(cursor);
+        }
         break;
     case PL_MOVE_IN_PL:
         moveInPlaylist();
@@ -481,8 +517,10 @@ void Playlist::moveInPlaylist()
         moveFrom = cursor;
         return;
     }
-    if (insideList(moveFrom) && insideList(cursor))
+    if (insideList(moveFrom) && insideList(cursor)) {
         sendAndFinish(conn, reqMove, moveFrom, cursor);
+        noteMoved(moveFrom, cursor);
+    }
     moveFrom = -1;
 }
 

@@ -75,8 +75,9 @@ public:
     // The play-now rule, one place for the library's LIB_SELECT and a
     // resumed bookmark: appends the song ("addid"; its id goes to `id`),
     // moves it just behind the playing song as this view last saw it and
-    // plays it there. On an empty queue the song is the first and plays
-    // where it is, without a move. Returns the position it plays at, or -1
+    // plays it there; a queued block behind the playing song takes it in.
+    // On an empty queue the song is the first and plays where it is,
+    // without a move. Returns the position it plays at, or -1
     // when the daemon did not add it: nothing more is sent then, since
     // moving and playing id -1 would start some other song.
     int playNow(const std::string& path, int& id);
@@ -122,7 +123,8 @@ public:
     std::vector<std::string> allFiles;  // every library path, from the random playlist
     std::string loadedName;    // the stored playlist last loaded
     int moveFrom;              // position marked by the first PL_MOVE_IN_PL; -1 none pending
-    int lastQueued;            // position of the last song queued behind the current one; -1 none
+    int lastQueued;            // position of the last song queued behind the current one; -1 none.
+                               // Follows this program's own edits; another client's go unnoticed
     std::vector<int> pickedIndices;  // allFiles indexes the random playlist already added
     std::vector<PlaylistSong> songs;  // one record per playlist entry, in playlist order
 
@@ -138,6 +140,13 @@ private:
     void seekBy(int seconds);
     void moveInPlaylist();
     void setRowText(std::string& row, const MpdSong& song) const;
+    // This program's own edits of the queue, as if the daemon took them:
+    // they keep nowPlaying and lastQueued on their songs. A song removed or
+    // inserted at or before lastQueued shifts it (so one inserted inside the
+    // block joins it); a move is a remove, then an insert.
+    void noteRemoved(int position);
+    void noteInserted(int position);
+    void noteMoved(int from, int to);
     // Drops the records and rows from count on.
     void keepFirst(size_t count);
 };

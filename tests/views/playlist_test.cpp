@@ -204,6 +204,65 @@ TEST(PlaylistRules, QueueRule)
     }
 }
 
+// This view's own edits keep the queued block on its songs, on a queue of
+// twelve: p is the playing song, q the last queued, as before the edit.
+TEST_F(PlaylistTest, OwnEditsKeepTheQueuedBlock)
+{
+    enum Edit { Remove, Move, PlayNow };
+    struct Case {
+        int p, q;
+        Edit edit;
+        int from, to;  // Remove: from; Move: from and to; PlayNow: neither
+        int wantQ, wantP;
+        const char* what;
+    };
+    const Case cases[] = {
+        {2, 4, Remove, 0, 0, 3, 1, "before the playing song: everything up by one"},
+        {2, 4, Remove, 2, 0, 3, 2, "the playing song: the next takes its place"},
+        {2, 4, Remove, 3, 0, 3, 2, "inside the block"},
+        {2, 4, Remove, 4, 0, 3, 2, "the block's last: it ends at the song before"},
+        {2, 4, Remove, 5, 0, 4, 2, "behind the block"},
+        {2, 3, Remove, 2, 0, 2, 2, "the playing song before a block of one: no block left"},
+        {2, -1, Remove, 0, 0, -1, 1, "no block"},
+        {2, 4, Move, 8, 3, 5, 2, "from behind into the block: it joins"},
+        {2, 4, Move, 3, 8, 3, 2, "out of the block"},
+        {2, 4, Move, 4, 3, 4, 2, "inside the block"},
+        {2, 4, Move, 0, 8, 3, 1, "from before the playing song to behind the block"},
+        {2, 4, Move, 8, 0, 5, 3, "from behind to before the playing song"},
+        {2, 4, Move, 9, 10, 4, 2, "behind the block"},
+        {2, 4, Move, 2, 9, 3, 9, "the playing song to behind the block: it moves"},
+        {2, -1, Move, 8, 0, -1, 3, "no block"},
+        {2, 4, PlayNow, 0, 0, 5, 2, "play now goes inside the block: it joins"},
+        {2, -1, PlayNow, 0, 0, -1, 2, "play now without a block"},
+    };
+    fake.reply("addid \"new.mp3\"", "Id: 7\nOK\n");
+    for (const Case& c : cases) {
+        loadSongs(numberedSongs(12));
+        playlist->nowPlaying = c.p;
+        playlist->lastQueued = c.q;
+        playlist->moveFrom = -1;
+        playlist->cursor = c.from;
+        int id = -1;
+        Lines want;
+        if (c.edit == Remove) {
+            send(PL_REMOVE_FROM_PL);
+            want = {"delete \"" + std::to_string(c.from) + "\""};
+        } else if (c.edit == Move) {
+            send(PL_MOVE_IN_PL);
+            playlist->cursor = c.to;
+            send(PL_MOVE_IN_PL);
+            want = {"move \"" + std::to_string(c.from) + "\" \"" + std::to_string(c.to) + "\""};
+        } else {
+            const std::string at = std::to_string(c.p + 1);
+            EXPECT_EQ(c.p + 1, playlist->playNow("new.mp3", id)) << c.what;
+            want = {"addid \"new.mp3\"", "moveid \"7\" \"" + at + "\"", "play \"" + at + "\""};
+        }
+        EXPECT_EQ(want, sent()) << c.what;
+        EXPECT_EQ(c.wantQ, playlist->lastQueued) << c.what;
+        EXPECT_EQ(c.wantP, playlist->nowPlaying) << c.what;
+    }
+}
+
 // Before any status, on an empty queue and outside the cache the accessors
 // give "".
 TEST_F(PlaylistTest, AccessorsOutsideTheCache)
@@ -472,18 +531,27 @@ TEST_F(PlaylistTest, SavedNameAdvancesTheCounter)
     EXPECT_NE(std::string::npos, saved.str().find("nextPlaylistNum=5"));
 }
 
+// Titles and artists are shown whole, slashes and all; only a row that
+// shows the file is cut to the file's name, and never left blank.
 TEST_F(PlaylistTest, RowTextsInTheThreeModes)
 {
-    fake.reply(kPlaylistInfo, songEntries({{"rock/acdc/t.mp3", "AC/DC", "T"},
+    fake.reply(kPlaylistInfo, songEntries({{"rock/acdc/t.mp3", "AC/DC", "24/7"},
                                            {"x/notitle.ogg", "", ""},
-                                           {"y/only.flac", "", "Only Title"},
-                                           {"z/both.mp3", "A", "Part 1/2"},
-                                           {"z/artistonly.mp3", "A", ""}}));
+                                           {"y/only.flac", "", "Side 1/2: Intro"},
+                                           {"z/artistonly.mp3", "A/B", ""},
+                                           {"http://host:8000/radio/", "", ""},
+                                           {"http://host:8000/", "", ""},
+                                           {"http://host:8000", "", ""},
+                                           {"https://host/live/stream.mp3", "", "Live/Now"}}));
+    const Lines artistAndTitle = {"AC/DC - 24/7", "notitle.ogg", "only.flac", "artistonly.mp3",
+                                  "radio", "http://host:8000/", "http://host:8000", "stream.mp3"};
     const Lines byMode[] = {
-        {"DC - T", "notitle.ogg", "only.flac", "2", "artistonly.mp3"},
-        {"T", "notitle.ogg", "Only Title", "2", "artistonly.mp3"},
-        {"t.mp3", "notitle.ogg", "only.flac", "both.mp3", "artistonly.mp3"},
-        {"DC - T", "notitle.ogg", "only.flac", "2", "artistonly.mp3"},
+        artistAndTitle,
+        {"24/7", "notitle.ogg", "Side 1/2: Intro", "artistonly.mp3", "radio", "http://host:8000/",
+         "http://host:8000", "Live/Now"},
+        {"t.mp3", "notitle.ogg", "only.flac", "artistonly.mp3", "radio", "http://host:8000/",
+         "http://host:8000", "stream.mp3"},
+        artistAndTitle,
     };
     playlist->load();
     for (int mode = 0; mode < 4; ++mode) {
@@ -491,9 +559,10 @@ TEST_F(PlaylistTest, RowTextsInTheThreeModes)
         EXPECT_EQ(byMode[mode], rowTexts(*playlist)) << "mode " << mode;
         send(TOGGLE_VIEW);
     }
-    EXPECT_EQ(4, playlist->lastIndex);
+    EXPECT_EQ(7, playlist->lastIndex);
     EXPECT_EQ("x/notitle.ogg", playlist->songTitle(1));
-    EXPECT_EQ("Only Title", playlist->songTitle(2));
+    EXPECT_EQ("Side 1/2: Intro", playlist->songTitle(2));
+    EXPECT_EQ("http://host:8000/radio/", playlist->songTitle(4)) << "the cache keeps the whole path";
 }
 
 // The playing song and the queued block lie over the highlight picture (here
@@ -716,6 +785,39 @@ TEST_F(PlaylistDaemonTest, EditingAndPlayback)
     send(PL_PLAY_PAUSE);
     EXPECT_EQ(PlayStatePlay, daemonStatus(0).state);
     EXPECT_EQ(0, daemonStatus(0).song);
+}
+
+// After this view's remove and the library's play now, a song queued next
+// lands right behind the songs queued before, in the daemon's own replies.
+TEST_F(PlaylistDaemonTest, QueueingAfterOwnRemoveAndPlayNow)
+{
+    playlist->selectedType = 1;
+    playlist->cursor = 1;
+    send(PL_PLAY_PAUSE);
+    daemonStatus(SongChanged | StateChanged | PlaylistChanged);
+    for (int row : {4, 5}) {
+        playlist->cursor = row;
+        send(PL_QUEUE_NEXT);
+    }
+    ASSERT_EQ(std::vector<int>({0, 1, 4, 5, 2, 3}), queue());
+
+    playlist->cursor = 0;
+    send(PL_REMOVE_FROM_PL);
+    daemonStatus(PlaylistChanged);
+    EXPECT_EQ(2, playlist->queuedBlockEnd()) << "the two queued songs stay marked";
+    playlist->cursor = 4;
+    send(PL_QUEUE_NEXT);
+    EXPECT_EQ(std::vector<int>({1, 4, 5, 3, 2}), queue());
+
+    int id = -1;
+    EXPECT_EQ(1, playlist->playNow(library[0].path, id));
+    daemonStatus(PlaylistChanged | SongChanged);
+    EXPECT_EQ(1, playlist->nowPlaying);
+    EXPECT_EQ(4, playlist->queuedBlockEnd()) << "the song played now stands before the block";
+    playlist->cursor = 0;
+    send(PL_QUEUE_NEXT);
+    EXPECT_EQ(std::vector<int>({0, 4, 5, 3, 1, 2}), queue());
+    EXPECT_EQ(4, playlist->queuedBlockEnd());
 }
 
 // One frame of the loop: the polled status reaches the playlist before the
