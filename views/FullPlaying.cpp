@@ -151,7 +151,9 @@ void FullPlaying::updateStatus(int changed, const MpdStatus* status, int localCh
         playerState = pair.status->state;
         redraw = true;
     }
-    if (pair.changed & SongChanged)
+    // Another client's delete or move before the playing song shifts its
+    // position with no song change: play and seek must follow it.
+    if (pair.changed & (SongChanged | PlaylistChanged))
         cursor = pair.status->song;
 }
 

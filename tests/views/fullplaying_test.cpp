@@ -156,6 +156,23 @@ TEST_F(FullPlayingTest, PlayAndPause)
     EXPECT_EQ((Lines{"pause \"1\"", "pause \"0\""}), sent());
 }
 
+// Another client's delete or move before the playing song changes its
+// position and the queue's version, not the song: play and seek follow the
+// song to its new place, playing and stopped alike.
+TEST_F(FullPlayingTest, PlayAndSeekFollowTheSongWhenItsPositionShifts)
+{
+    status(SongChanged | ElapsedChanged | StateChanged, PlayStatePlay, 3, 100);
+    status(PlaylistChanged, PlayStatePlay, 2, 100);
+    sent();
+    send(PL_FF);
+    EXPECT_EQ(Lines{"seek \"2\" \"102\""}, sent());
+
+    status(StateChanged, PlayStateStop, 2, 0);
+    status(PlaylistChanged, PlayStateStop, 1, 0);
+    send(PL_PLAY_PAUSE);
+    EXPECT_EQ(Lines{"play \"1\""}, sent());
+}
+
 // Taps on the transport buttons become their commands; play and pause share
 // one spot and give 1 whichever is shown; holds count on ff and rewind only,
 // and on the art panel, which asks for the context popup.
