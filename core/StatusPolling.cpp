@@ -61,6 +61,7 @@ struct PollOutcome {
     PolledValues current;     // the values now current
     bool answered = false;    // a status was read
     std::string errorLine;    // the connection's error when none was
+    std::string daemonError;  // the status's error: why the daemon could not play
 };
 
 PollOutcome pollOnce(StatusBlock& block, const PolledValues& previous)
@@ -73,6 +74,8 @@ PollOutcome pollOnce(StatusBlock& block, const PolledValues& previous)
     outcome.current = outcome.answered ? polledValuesOf(*block.status) : previous;
     if (!outcome.answered)
         outcome.errorLine = connectionErrorLine(*block.conn);
+    else if (block.status->error != nullptr)
+        outcome.daemonError = block.status->error;
     block.changed |= statusChanges(previous, outcome.current);
     SDL_mutexV(block.mutex);
     return outcome;
@@ -94,6 +97,17 @@ void sayChange(DaemonHeard& heard, const PollOutcome& outcome)
     }
 }
 
+// The status repeats its error at every poll until the daemon clears it, and
+// no change flag marks it: it is said once when it appears or changes.
+void sayDaemonError(std::string& lastSaid, const PollOutcome& outcome)
+{
+    if (!outcome.answered)
+        return;
+    if (!outcome.daemonError.empty() && outcome.daemonError != lastSaid)
+        printLine("unable to play: " + outcome.daemonError);
+    lastSaid = outcome.daemonError;
+}
+
 } // namespace
 
 int statusPollingThread(void* data)
@@ -104,10 +118,12 @@ int statusPollingThread(void* data)
 
     PolledValues previous;
     DaemonHeard heard = DaemonHeard::NotYet;
+    std::string errorSaid;  // the daemon's error as last printed; empty while it has none
     while (!block.quit) {
         const PollOutcome outcome = pollOnce(block, previous);
         previous = outcome.current;
         sayChange(heard, outcome);
+        sayDaemonError(errorSaid, outcome);
         SDL_Delay(kPollSpacingMs);
         // Flags not yet consumed by a frame: wait rather than pile up polls.
         while (block.changed != 0 && !block.quit)

@@ -4,6 +4,7 @@
 #include "core/CommandCode.h"
 #include "core/Config.h"
 #include "core/Print.h"
+#include "core/QueueRefusal.h"
 #include "core/StatusPair.h"
 #include "mpdclient/MpdConnection.h"
 #include "mpdclient/MpdRecords.h"
@@ -198,5 +199,6 @@ int SeekButton::processCommand(int command, int xy[2], MpdConnection* conn)
     const int seconds = int(float(intoBar) / float(barWidth) * float(total));
     printLine(std::to_string(seconds));
     sendAndFinish(conn, reqSeek, songPos, seconds);
+    takenOrReported(conn, "seek");
     return command;
 }

@@ -80,11 +80,11 @@ int FullPlaying::processCommand(int command, int xy[2], long long holdTime)
     if (!buttonsMade)
         initButtons();
     command = offerToButtons(command, xy);
-    runCommand(command, Playlist::seekStep(holdTime));
+    runCommand(command, holdTime);
     return command;
 }
 
-void FullPlaying::runCommand(int command, int seekStep)
+void FullPlaying::runCommand(int command, long long holdTime)
 {
     if (command == NP_FLIP_ART) {
         redraw = true;
@@ -111,10 +111,10 @@ void FullPlaying::runCommand(int command, int seekStep)
         sendAndFinish(conn, reqNext);
         break;
     case PL_FF:
-        seekTo(elapsed + seekStep);
+        seekTo(elapsed + Playlist::seekStep(holdTime), holdTime);
         break;
     case PL_REW:
-        seekTo(elapsed - seekStep);
+        seekTo(elapsed - Playlist::seekStep(holdTime), holdTime);
         break;
     default:
         break;
@@ -131,11 +131,12 @@ void FullPlaying::playOrPause()
     sendAndFinish(conn, reqPlay, cursor);
 }
 
-void FullPlaying::seekTo(int seconds)
+void FullPlaying::seekTo(int seconds, long long holdTime)
 {
     // The daemon refuses a negative position: a rewind near the start goes to 0.
     elapsed = std::max(0, seconds);
     sendAndFinish(conn, reqSeek, cursor, elapsed);
+    takenOrReportedOnce(conn, "seek", holdTime, seekRefusal);
 }
 
 void FullPlaying::updateStatus(int changed, const MpdStatus* status, int localChanged,
@@ -151,7 +152,9 @@ void FullPlaying::updateStatus(int changed, const MpdStatus* status, int localCh
         playerState = pair.status->state;
         redraw = true;
     }
-    if (pair.changed & SongChanged)
+    // Another client's delete or move before the playing song shifts its
+    // position with no song change: play and seek must follow it.
+    if (pair.changed & (SongChanged | PlaylistChanged))
         cursor = pair.status->song;
 }
 

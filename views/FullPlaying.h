@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <SDL_ttf.h>
 
+#include "core/HoldRefusal.h"
 #include "ui/Scroller.h"
 
 class ArtButton;
@@ -57,7 +58,10 @@ private:
     int offerToButtons(int command, int xy[2]);
     // Moves the highlight to the button a tap just selected.
     void highlightOnly(const MenuButton* tapped);
-    void runCommand(int command, int seekStep);
+    // holdTime: as processCommand's; it sets the seek step.
+    void runCommand(int command, long long holdTime);
     void playOrPause();
-    void seekTo(int seconds);
+    void seekTo(int seconds, long long holdTime);
+
+    HoldRefusal seekRefusal;  // a refused seek is printed once a press or hold
 };

@@ -454,10 +454,10 @@ void Playlist::runCommand(int command, long long holdTime)
         sendAndFinish(conn, reqNext);
         break;
     case PL_FF:
-        seekBy(seekStep(holdTime));
+        seekBy(seekStep(holdTime), holdTime);
         break;
     case PL_REW:
-        seekBy(-seekStep(holdTime));
+        seekBy(-seekStep(holdTime), holdTime);
         break;
     case PL_REMOVE_FROM_PL:
         // "delete" of -1 would empty the whole playlist.
@@ -500,13 +500,15 @@ void Playlist::playOrPause()
 
 // The daemon refuses a negative time, so a step back near the start of the
 // song goes to its start; a time past what an int holds is not sent.
-void Playlist::seekBy(int seconds)
+void Playlist::seekBy(int seconds, long long holdTime)
 {
     const long long target = std::max(0LL, static_cast<long long>(elapsed) + seconds);
     if (target > INT_MAX)
         return;
-    if (nowPlaying >= 0)
+    if (nowPlaying >= 0 && conn != nullptr) {
         sendAndFinish(conn, reqSeek, nowPlaying, static_cast<int>(target));
+        takenOrReportedOnce(conn, "seek", holdTime, seekRefusal);
+    }
     elapsed = static_cast<int>(target);
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/HoldRefusal.h"
 #include "ui/Scroller.h"
 
 class Config;
@@ -137,7 +138,7 @@ private:
     int translateTouch(int command, const int xy[2], int& result);
     void runCommand(int command, long long holdTime);
     void playOrPause();
-    void seekBy(int seconds);
+    void seekBy(int seconds, long long holdTime);
     void moveInPlaylist();
     void setRowText(std::string& row, const MpdSong& song) const;
     // This program's own edits of the queue, as if the daemon took them:
@@ -149,6 +150,8 @@ private:
     void noteMoved(int from, int to);
     // Drops the records and rows from count on.
     void keepFirst(size_t count);
+
+    HoldRefusal seekRefusal;  // a refused seek is printed once a press or hold
 };
 
 // Empties the daemon's queue ("clear") and forgets the playlist view's

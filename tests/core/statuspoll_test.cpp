@@ -234,6 +234,26 @@ TEST_F(PollingThread, ADaemonThatClosedIsSaidLostOnce)
     EXPECT_EQ(said, "lost the daemon: connection closed\nEnd status polling thread\n");
 }
 
+// The status repeats the daemon's error at every poll: it is printed once
+// when it appears, again only when it changes or comes back after it was
+// cleared.
+TEST_F(PollingThread, TheDaemonsErrorIsPrintedOnceWhenItAppearsOrChanges)
+{
+    std::string stopped = kPlaying;
+    stopped.replace(stopped.find("state: play"), 11, "state: stop");
+    auto failed = [&stopped](const std::string& file) {
+        return stopped.substr(0, stopped.size() - 3) + "error: Failed to decode " + file + "\nOK\n";
+    };
+    // SetUp scripted the first, good reply.
+    for (const std::string& reply : {failed("a.ogg"), failed("a.ogg"), failed("a.ogg"), stopped, failed("a.ogg"),
+                                     failed("b.ogg"), failed("b.ogg")})
+        fake.reply("status", reply);
+    const std::string said = linesSaidUntil([this] { return fake.requests().size() >= 9; });
+    EXPECT_EQ(said,
+              "unable to play: Failed to decode a.ogg\nunable to play: Failed to decode a.ogg\n"
+              "unable to play: Failed to decode b.ogg\nEnd status polling thread\n");
+}
+
 TEST_F(PollingThread, QuitBeforeTheFirstFrameEndsWithoutPolling)
 {
     testing::internal::CaptureStdout();

@@ -278,6 +278,22 @@ TEST_F(SeekBarTaps, TapOnTheBarSeeksTheSongThereEvenBeforeAnyFill)
     EXPECT_EQ(Lines({"seek \"3\" \"50\"", "seek \"3\" \"75\""}), fake.requests());
 }
 
+// A seek the daemon refuses is printed at each tap, once; a taken one is not.
+TEST_F(SeekBarTaps, ARefusedSeekIsPrintedOnceATap)
+{
+    auto bar = makeBar(0);
+    playSong(*bar, 3, 0, 100);
+    bar->drawWithTime(screen, bg, true, 66666, false);
+    const int barLeft = bar->destRect.x + bar->textOffset;
+    fake.reply("seek \"3\" \"50\"", "ACK [2@0] {seek} Not seekable\n");
+    testing::internal::CaptureStdout();
+    tap(*bar, barLeft + 100, kBarY + 4);
+    tap(*bar, barLeft + 100, kBarY + 4);
+    tap(*bar, barLeft + 150, kBarY + 4);
+    EXPECT_EQ(Lines(2, "unable to seek: ACK [2@0] {seek} Not seekable"),
+              linesStarting(testing::internal::GetCapturedStdout(), "unable to "));
+}
+
 TEST_F(SeekBarTaps, TapsOffTheBarOrWithoutATotalSendNothing)
 {
     auto bar = makeBar(2);

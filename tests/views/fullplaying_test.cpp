@@ -156,6 +156,55 @@ TEST_F(FullPlayingTest, PlayAndPause)
     EXPECT_EQ((Lines{"pause \"1\"", "pause \"0\""}), sent());
 }
 
+// Another client's delete or move before the playing song changes its
+// position and the queue's version, not the song: play and seek follow the
+// song to its new place, playing and stopped alike.
+TEST_F(FullPlayingTest, PlayAndSeekFollowTheSongWhenItsPositionShifts)
+{
+    status(SongChanged | ElapsedChanged | StateChanged, PlayStatePlay, 3, 100);
+    status(PlaylistChanged, PlayStatePlay, 2, 100);
+    sent();
+    send(PL_FF);
+    EXPECT_EQ(Lines{"seek \"2\" \"102\""}, sent());
+
+    status(StateChanged, PlayStateStop, 2, 0);
+    status(PlaylistChanged, PlayStateStop, 1, 0);
+    send(PL_PLAY_PAUSE);
+    EXPECT_EQ(Lines{"play \"1\""}, sent());
+}
+
+// A seek the daemon refuses (a stream) is printed once a press and once a
+// hold, however often the hold repeats it; a hold's time only grows, so a
+// shorter one is the next hold.
+TEST_F(FullPlayingTest, ARefusedSeekIsPrintedOnceAPressOrHold)
+{
+    status(SongChanged | ElapsedChanged | StateChanged, PlayStatePlay, 0, 30);
+    const std::string refusal = "unable to seek: ACK [2@0] {seek} Not seekable";
+    const struct {
+        int command;
+        std::vector<long long> holdTimes;  // one command each; 0 is a press
+        size_t printed;
+    } cases[] = {
+        {PL_FF, {0}, 1},
+        {PL_REW, {0, 0}, 2},
+        {PL_FF, {600000, 1200000, 3000000}, 1},
+        {PL_REW, {600000, 900000, 600000, 900000}, 2},
+        {PL_FF, {0, 600000, 1200000, 0}, 3},
+    };
+    fake.setDefaultReply("ACK [2@0] {seek} Not seekable\n");
+    for (const auto& c : cases) {
+        testing::internal::CaptureStdout();
+        for (long long holdTime : c.holdTimes)
+            send(c.command, holdTime);
+        EXPECT_EQ(Lines(c.printed, refusal), linesStarting(testing::internal::GetCapturedStdout(), "unable to "))
+            << c.holdTimes.size() << " commands from " << c.holdTimes[0];
+    }
+    fake.setDefaultReply("OK\n");
+    testing::internal::CaptureStdout();
+    send(PL_FF);
+    EXPECT_EQ(Lines{}, linesStarting(testing::internal::GetCapturedStdout(), "unable to "));
+}
+
 // Taps on the transport buttons become their commands; play and pause share
 // one spot and give 1 whichever is shown; holds count on ff and rewind only,
 // and on the art panel, which asks for the context popup.

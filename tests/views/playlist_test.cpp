@@ -324,6 +324,21 @@ TEST_F(PlaylistTest, SeekStepsByHoldTime)
     EXPECT_EQ(0, playlist->elapsed);
 }
 
+// A seek the daemon refuses is printed once a press and once a hold.
+TEST_F(PlaylistTest, ARefusedSeekIsPrintedOnceAPressOrHold)
+{
+    loadSongs(numberedSongs(3));
+    const MpdStatus status = statusWith(1, PlayStatePlay, 10);
+    playlist->updateStatus(SongChanged | ElapsedChanged, &status, 0, nullptr);
+    fake.setDefaultReply("ACK [2@0] {seek} Not seekable\n");
+    testing::internal::CaptureStdout();
+    send(PL_FF);
+    for (long long holdTime : {600000LL, 1200000LL, 1800000LL})
+        send(PL_REW, holdTime);
+    EXPECT_EQ(Lines(2, "unable to seek: ACK [2@0] {seek} Not seekable"),
+              linesStarting(testing::internal::GetCapturedStdout(), "unable to "));
+}
+
 // On an empty list UP leaves the cursor at -1; nothing that names a
 // position may be sent then ("delete" of -1 empties the whole playlist).
 TEST_F(PlaylistTest, EmptyListSendsNoPositions)
