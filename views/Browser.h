@@ -49,6 +49,7 @@ public:
         ParentRow = 2,    // ".."
         GroupRow = 3,     // all songs of an artist
         FilterRow = 4,
+        NoRow = -1,       // the cursor stands past the rows
     };
 
     // The list base gets numRows - 1; the first draw takes one more off.

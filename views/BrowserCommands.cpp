@@ -26,6 +26,13 @@ int Browser::processCommand(int command, const int touchPoint[2])
         result = 0;
     if (Scroller::processCommand(command))
         return result;
+    // The commands act on the row the cursor stands on now: the draw that
+    // also copies it is skipped while the list is covered, and a level
+    // change or a relist moves the cursor without one.
+    if (!takeCursorRow()) {
+        selectedText.clear();
+        selectedType = NoRow;
+    }
 
     // A song-database query that fails (its error is printed) leaves the
     // view where it stood, and nothing is sent: the queries run before any
@@ -76,7 +83,7 @@ int Browser::runCommand(int command, int result)
                 filterView = view;
                 result = KEYBOARD_SHOWN;
             }
-        } else {
+        } else if (selectedType != NoRow) {
             ls(selectedText);
         }
         break;
