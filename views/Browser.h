@@ -49,6 +49,7 @@ public:
         ParentRow = 2,    // ".."
         GroupRow = 3,     // all songs of an artist
         FilterRow = 4,
+        NoRow = -1,       // the cursor stands past the rows
     };
 
     // The list base gets numRows - 1; the first draw takes one more off.
@@ -78,13 +79,18 @@ public:
     // The caption over the rows, for the current rows and category.
     std::string titleText() const;
 
-    // Steps that the commands use; open for the tests. Each is true unless
-    // the daemon refused one of the songs (the refusal is printed once).
-    bool addSelection(bool append);
-    bool addDirectory(const std::string& folder, bool append);
-    bool addArtist(const std::string& artist, bool append);
-    bool addAlbum(const std::string& album, const std::string& artist, bool append);
-    bool addGenre(const std::string& genre, const std::string& album, bool append);
+    // What a group add came to.
+    enum GroupAdd : int {
+        GroupAdded = 0,    // every song was taken (or the row adds nothing by design)
+        GroupRefused = 1,  // the daemon refused a song; the refusal is printed once
+        GroupEmpty = 2,    // the song database has no song of it: nothing was sent
+    };
+    // Steps that the commands use; open for the tests.
+    GroupAdd addSelection(bool append);
+    GroupAdd addDirectory(const std::string& folder, bool append);
+    GroupAdd addArtist(const std::string& artist, bool append);
+    GroupAdd addAlbum(const std::string& album, const std::string& artist, bool append);
+    GroupAdd addGenre(const std::string& genre, const std::string& album, bool append);
 
     bool inited;                 // the first draw or command has run initAll
     std::string path;            // folder last listed in the folder view ("" = the top)
@@ -168,7 +174,8 @@ private:
     int playNow();
     void queueSelected();
     void goBack();
-    bool addSongs(const Songs& songs, bool append);
+    // group names the songs in the line printed when there are none.
+    GroupAdd addSongs(const Songs& songs, bool append, const std::string& group);
 
     // Drawing.
     void drawNotice(SDL_Surface* picture);

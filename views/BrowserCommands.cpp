@@ -26,6 +26,13 @@ int Browser::processCommand(int command, const int touchPoint[2])
         result = 0;
     if (Scroller::processCommand(command))
         return result;
+    // The commands act on the row the cursor stands on now: the draw that
+    // also copies it is skipped while the list is covered, and a level
+    // change or a relist moves the cursor without one.
+    if (!takeCursorRow()) {
+        selectedText.clear();
+        selectedType = NoRow;
+    }
 
     // A song-database query that fails (its error is printed) leaves the
     // view where it stood, and nothing is sent: the queries run before any
@@ -76,7 +83,7 @@ int Browser::runCommand(int command, int result)
                 filterView = view;
                 result = KEYBOARD_SHOWN;
             }
-        } else {
+        } else if (selectedType != NoRow) {
             ls(selectedText);
         }
         break;
@@ -100,10 +107,8 @@ int Browser::runCommand(int command, int result)
         result = KEYBOARD_HIDDEN;
         break;
     case LIB_ADD_AS_PL:
-        if (selectedType == CategoryRow || selectedType == GroupRow) {
-            addSelection(false);
+        if ((selectedType == CategoryRow || selectedType == GroupRow) && addSelection(false) != GroupEmpty)
             result = PlaylistMode;
-        }
         break;
     case LIB_QUEUE:
         if (selectedType == SongRow)
@@ -132,7 +137,7 @@ bool Browser::cursorSongPath(std::string& songPath) const
 }
 
 // The added notice shows only what the daemon took; on rows that add
-// nothing it shows all the same.
+// nothing by design (".." and the filter row) it shows all the same.
 void Browser::appendToPlaylist()
 {
     bool taken = true;
@@ -143,7 +148,7 @@ void Browser::appendToPlaylist()
             taken = takenOrReported(conn, "add " + songPath);
         }
     } else if (selectedType == CategoryRow || selectedType == GroupRow) {
-        taken = addSelection(true);
+        taken = addSelection(true) == GroupAdded;
     }
     if (taken)
         appendedShown = true;
@@ -203,12 +208,12 @@ void Browser::goBack()
 
 // Adding whole groups.
 
-bool Browser::addSelection(bool append)
+Browser::GroupAdd Browser::addSelection(bool append)
 {
     // The top menu reached by going back keeps its category: its rows are
     // captions, not names to add.
     if (rowsAreTopMenu())
-        return true;
+        return GroupAdded;
     switch (view) {
     case FilesystemView: {
         std::string folder;
@@ -222,7 +227,7 @@ bool Browser::addSelection(bool append)
             return addArtist(selectedText, append);
         if (history.size() == 1)
             return addAlbum(selectedText, history.front().first, append);
-        return true;
+        return GroupAdded;
     case AlbumsView:
         return addAlbum(selectedText, "", append);
     case GenresView:
@@ -230,48 +235,56 @@ bool Browser::addSelection(bool append)
             return addGenre(selectedText, "", append);
         if (history.size() == 1)
             return addGenre(history.front().first, selectedText, append);
-        return true;
+        return GroupAdded;
     default:
-        return true;
+        return GroupAdded;
     }
 }
 
-bool Browser::addDirectory(const std::string& folder, bool append)
+Browser::GroupAdd Browser::addDirectory(const std::string& folder, bool append)
 {
     if (conn == nullptr)
-        return true;
-    if (!append)
+        return GroupAdded;
+    const Songs songs = songDb->songsByPathPrefix(folder);
+    if (!append && !songs.empty())
         printLine(folder);
-    return addSongs(songDb->songsByPathPrefix(folder), append);
+    return addSongs(songs, append, folder);
 }
 
-bool Browser::addArtist(const std::string& artist, bool append)
+Browser::GroupAdd Browser::addArtist(const std::string& artist, bool append)
 {
     if (conn == nullptr)
-        return true;
-    return addSongs(songDb->songsByArtist(storedName(artist)), append);
+        return GroupAdded;
+    return addSongs(songDb->songsByArtist(storedName(artist)), append, artist);
 }
 
-bool Browser::addAlbum(const std::string& album, const std::string& artist, bool append)
+Browser::GroupAdd Browser::addAlbum(const std::string& album, const std::string& artist, bool append)
 {
     if (conn == nullptr)
-        return true;
-    return addSongs(songDb->songsByAlbumArtist(storedName(album), storedName(artist)), append);
+        return GroupAdded;
+    return addSongs(songDb->songsByAlbumArtist(storedName(album), storedName(artist)), append, album);
 }
 
-bool Browser::addGenre(const std::string& genre, const std::string& album, bool append)
+Browser::GroupAdd Browser::addGenre(const std::string& genre, const std::string& album, bool append)
 {
     if (conn == nullptr)
-        return true;
-    return addSongs(songDb->songsByGenreAlbum(storedName(genre), storedName(album)), append);
+        return GroupAdded;
+    return addSongs(songDb->songsByGenreAlbum(storedName(genre), storedName(album)), append,
+                    album.empty() ? genre : album);
 }
 
-// The query ran before: a failing one leaves the user's queue as it was.
-// A refused song is passed over and the next one sent, unless the queue is
-// full: then every later song would be refused too, one round trip each.
-// The first refusal is printed once.
-bool Browser::addSongs(const Songs& songs, bool append)
+// The query ran before: a failing one leaves the user's queue as it was,
+// and so does one that finds nothing (a folder the daemon found since the
+// last rebuild, an album listed under a song's second artist, which the
+// database does not keep). A refused song is passed over and the next one
+// sent, unless the queue is full: then every later song would be refused
+// too, one round trip each. The first refusal is printed once.
+Browser::GroupAdd Browser::addSongs(const Songs& songs, bool append, const std::string& group)
 {
+    if (songs.empty()) {
+        printLine("no songs of " + group + " in the song database");
+        return GroupEmpty;
+    }
     if (!append)
         clearQueue(conn, playlist);
     QueueRefusal refusal;
@@ -281,5 +294,5 @@ bool Browser::addSongs(const Songs& songs, bool append)
             break;
     }
     printRefusal(refusal);
-    return refusal.line.empty();
+    return refusal.line.empty() ? GroupAdded : GroupRefused;
 }

@@ -142,7 +142,9 @@ int PLBrowser::processCommand(int command, int mode, const int touchPoint[2])
     case PLBROWSE_DEL:
         // Only a stored playlist: a fixed row's caption may name one too.
         if (conn != nullptr && takeCursorRow() && selectedType == StoredPlaylistRow) {
-            sendAndFinish(conn, reqRm, storedName(selectedText).c_str());
+            const std::string name = storedName(selectedText);
+            sendAndFinish(conn, reqRm, name.c_str());
+            takenOrReported(conn, "delete the playlist " + name);
             refresh();
         }
         break;
@@ -178,10 +180,43 @@ void PLBrowser::loadStored(const std::string& name)
     takenOrReported(conn, "load the playlist " + name);
 }
 
+// The list is read again first: a playlist that another client removed
+// since it was listed would otherwise be loaded only after the clear, and
+// the queue be lost to a load the daemon refuses.
+bool PLBrowser::stillStored(const std::string& rowText)
+{
+    ls(dir);
+    const bool listed = std::any_of(items.begin(), items.end(), [&](const std::pair<std::string, int>& row) {
+        return row.second == StoredPlaylistRow && row.first == rowText;
+    });
+    if (!listed) {
+        const std::string why = conn->errorKind != ErrNone ? conn->errorText : "the daemon lists no such playlist";
+        printLine("unable to load the playlist " + storedName(rowText) + ": " + why);
+    }
+    return listed;
+}
+
+// The daemon's song count: "every song" and a random playlist come from
+// the daemon's database, and an empty one would only empty the queue. A
+// count the daemon does not give stops nothing.
+bool PLBrowser::libraryHasSongs()
+{
+    reqStats(conn);
+    MpdStats* stats = linkReadStats(conn);
+    linkFinish(conn);
+    const bool empty = stats != nullptr && stats->songs == 0;
+    statsFree(stats);
+    if (empty)
+        printLine("no songs of the library in the song database");
+    return !empty;
+}
+
 int PLBrowser::select(int mode)
 {
     switch (selectedType) {
     case StoredPlaylistRow: {
+        if (!stillStored(selectedText))
+            return mode;
         const std::string name = storedName(selectedText);
         clearQueue(conn, playlist);
         loadStored(name);
@@ -194,6 +229,8 @@ int PLBrowser::select(int mode)
         clearQueue(conn, playlist);
         return mode;
     case RandomPlaylistRow:
+        if (!libraryHasSongs())
+            return mode;
         clearQueue(conn, playlist);
         if (playlist != nullptr)
             playlist->makeRandomPlaylist();
@@ -206,6 +243,8 @@ int PLBrowser::select(int mode)
                             std::to_string(config != nullptr ? config->getItemAsNum("nextPlaylistNum") : 0));
         return KEYBOARD_SHOWN;
     case AddAllSongsRow:
+        if (!libraryHasSongs())
+            return mode;
         clearQueue(conn, playlist);
         sendAndFinish(conn, reqAdd, "/");
         takenOrReported(conn, "add every song");

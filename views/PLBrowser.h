@@ -47,6 +47,7 @@ public:
     bool draw(bool force, int frameTime, bool covered);
     // Rebuilds the rows from the daemon's stored playlists under dir.
     void ls(const std::string& listedDir);
+    // Read again each time the view is entered, after a delete and a save.
     void refresh() { ls(""); }
     std::string currentItemName() const { return selectedText; }
     std::string currentItemPath() const { return dir + selectedText; }
@@ -63,6 +64,11 @@ private:
     // The name the daemon knows the stored playlist of a row by.
     std::string storedName(const std::string& rowText) const;
     int select(int mode);
+    // Lists the stored playlists again; false, with the refusal printed,
+    // when that row's playlist is no longer among them.
+    bool stillStored(const std::string& rowText);
+    // False, with a line printed, when the daemon's database has no song.
+    bool libraryHasSongs();
     // Appends the stored playlist to the queue ("load").
     void loadStored(const std::string& name);
     // Saves the playlist under that name; the proposal's number advances when

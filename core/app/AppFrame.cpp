@@ -443,13 +443,16 @@ bool overlayOnTop(const App& app)
 
 // Every mode change shows its view whole, whichever step of this frame or
 // the last one made it; the overlay goes where it would pass every touch
-// through.
+// through. The stored playlists are read again on entering their view:
+// other clients save and remove them meanwhile (its first draw reads them).
 void noticeModeChange(App& app)
 {
     if (app.mode == app.drawnMode)
         return;
     app.drawnMode = app.mode;
     app.redraw = true;
+    if (app.mode == PLBrowserMode && app.plBrowser && app.plBrowser->inited)
+        app.plBrowser->refresh();
     if (app.overlayShown && !overlayWorksIn(app.mode))
         hideOverlay(app);
 }

@@ -70,6 +70,7 @@ protected:
         fake.reply("status", statusWith("50", "0", "0", "0"));
         fake.reply("lsinfo \"\"", kOneEmptyStoredPlaylist);
         fake.reply("playlistinfo \"-1\"", kTwoQueuedSongs);
+        fake.reply("stats", "artists: 1\nalbums: 1\nsongs: 2\nOK\n"); // a library to add from
         layOut(0, "mode=" + std::to_string(mode) + "\nvol=10\nplaying=0\n");
         if (!skin.empty())
             setSetting("skin", skin);

@@ -522,6 +522,105 @@ TEST_F(BrowserTest, AddCommandsOnTheirRows)
               sent());
 }
 
+// While the overlay or the keyboard covers the list the frame does not draw
+// it; the commands act on the row the cursor stands on all the same, also
+// after a level change or a relist that no draw followed.
+class BrowserCoveredTest : public BrowserTest {
+protected:
+    // A command in a frame that does not draw the list.
+    int covered(int code)
+    {
+        const int xy[2] = {0, 0};
+        const int result = browser->processCommand(code, xy);
+        browser->draw(false, 0, true);
+        return result;
+    }
+};
+
+TEST_F(BrowserCoveredTest, CommandsActOnTheCursorRowAfterMoves)
+{
+    choose("Artists");
+    point("Other");
+    covered(DOWN);
+    covered(DOWN);
+    ASSERT_EQ("--Unknown--", rowTexts(*browser)[browser->cursor]);
+    covered(LIB_ADD_TO_PL);
+    EXPECT_EQ(std::vector<std::string>{"add \"x/f.mp3\""}, sent());
+    covered(UP);
+    covered(LIB_SELECT);
+    EXPECT_EQ(std::vector<std::string>{"list album artist \"Solo\""}, sent());
+    EXPECT_EQ("..", rowTexts(*browser)[browser->cursor]);
+}
+
+TEST_F(BrowserCoveredTest, CommandsActOnTheCursorRowAfterALevelChange)
+{
+    choose("Artists");
+    point("Solo");
+    covered(LIB_SELECT);
+    sent();
+    // Entered: the cursor is on "..", which adds nothing and keeps the queue.
+    EXPECT_EQ(BrowserMode, covered(LIB_ADD_AS_PL));
+    EXPECT_TRUE(sent().empty());
+    // Back: the cursor is on the artist again, whose songs are added.
+    covered(LIB_PREV_DIR);
+    ASSERT_EQ("Solo", rowTexts(*browser)[browser->cursor]);
+    browser->appendedShown = false;
+    covered(LIB_ADD_TO_PL);
+    EXPECT_EQ((std::vector<std::string>{"add \"rock/live/a.mp3\"", "add \"rock/live/b.mp3\"", "add \"q/h.mp3\""}),
+              sent());
+    // A database update lists the top menu: its first row is chosen.
+    MpdStatus status{};
+    status.updatingDb = 1;
+    browser->updateStatus(UpdatingDbChanged, &status, false);
+    covered(LIB_SELECT);
+    EXPECT_EQ(Browser::ArtistsView, browser->view);
+    EXPECT_EQ("Filter: ", rowTexts(*browser)[0]);
+}
+
+// A group whose query finds no song sends nothing, not even the clear of a
+// replace: a folder the daemon found after the last rebuild, and an album
+// the daemon lists under a song's second artist, whose songs the database
+// keeps under the first. One line says so; no notice, and the view stays.
+TEST_F(BrowserTest, AGroupWithoutSongsInTheDatabaseSendsNothing)
+{
+    db->insert({{"duo/g.mp3", "Pairs", "Gee", "Duo", "Pop"}});
+    fake.reply("list album artist \"Duo\"", "Album: Pairs\nAlbum: Lively\nOK\n");
+    const struct {
+        const char* name;
+        std::vector<const char*> path;  // rows chosen from the top menu
+        const char* row;
+        const char* printed;
+    } groups[] = {
+        {"a folder", {"Folders"}, "Albums", "no songs of Albums in the song database"},
+        {"an album of a second artist", {"Artists", "Duo"}, "Lively", "no songs of Lively in the song database"},
+    };
+    queueOf(3, 0);
+    playlist->lastQueued = 1;
+    for (const auto& group : groups) {
+        for (int code : {LIB_ADD_TO_PL, LIB_ADD_AS_PL}) {
+            SCOPED_TRACE(std::string(group.name) + " " + std::to_string(code));
+            command(TOGGLE_VIEW);
+            for (const char* row : group.path)
+                choose(row);
+            point(group.row);
+            const std::vector<std::string> rows = rowTexts(*browser);
+            sent();
+            testing::internal::CaptureStdout();
+            EXPECT_EQ(BrowserMode, command(code));
+            std::vector<std::string> printed = linesStarting(testing::internal::GetCapturedStdout(), "");
+            printed.erase(std::remove_if(printed.begin(), printed.end(),
+                                         [](const std::string& line) { return line.rfind("stmt ", 0) == 0; }),
+                          printed.end());  // the database's own trace
+            EXPECT_EQ(std::vector<std::string>{group.printed}, printed);
+            EXPECT_TRUE(sent().empty());
+            EXPECT_FALSE(browser->appendedShown);
+            EXPECT_EQ(rows, rowTexts(*browser));
+            EXPECT_EQ(group.row, rowTexts(*browser)[browser->cursor]);
+            EXPECT_EQ(1, playlist->lastQueued);
+        }
+    }
+}
+
 // A failing query prints its error; the view stays where it was, with its
 // rows, and nothing is sent.
 TEST_F(BrowserTest, AFailingQueryLeavesTheViewAndTheQueue)

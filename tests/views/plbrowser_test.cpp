@@ -12,6 +12,7 @@
 #include "core/Config.h"
 #include "core/UiMode.h"
 #include "mpdclient/MpdClient.h"
+#include "support/AppTestRun.h"
 #include "support/DaemonQueue.h"
 #include "support/FakeMpd.h"
 #include "support/ListRows.h"
@@ -208,6 +209,33 @@ TEST_F(PLBrowserDaemonTest, SelectReplacesTheQueueAndAppendAddsBehindIt)
     EXPECT_EQ(4u, queueFiles().size());
 }
 
+// A stored playlist removed by another client after it was listed: choosing
+// it sends no clear, no load and no play; the queue and the playlist's name
+// stay, one line says why, and the list no longer shows it.
+TEST_F(PLBrowserDaemonTest, SelectingAPlaylistRemovedElsewhereKeepsTheQueue)
+{
+    storePlaylist("gone", {0});
+    storePlaylist("kept", {1});
+    send(reqAdd, library[5].path.c_str());
+    send(reqPlay, 0);
+    playlist->setName("mine");
+    view->draw(true, 0, false);
+    send(reqRm, "gone");
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(PLBrowserMode, commandOn("gone", PLBROWSE_SELECT));
+    EXPECT_EQ(std::vector<std::string>{"unable to load the playlist gone: the daemon lists no such playlist"},
+              linesStarting(testing::internal::GetCapturedStdout(), "unable to "));
+    EXPECT_EQ(paths({5}), queueFiles());
+    EXPECT_EQ(PlayStatePlay, daemonState());
+    EXPECT_EQ("mine", playlist->loadedName);
+    EXPECT_EQ(plus(kFixedRows, {"kept"}), rowTexts(*view));
+
+    // One still there loads as before.
+    EXPECT_EQ(PlaylistMode, commandOn("kept", PLBROWSE_SELECT));
+    EXPECT_EQ(paths({1}), queueFiles());
+    EXPECT_EQ("kept", playlist->loadedName);
+}
+
 TEST_F(PLBrowserDaemonTest, SaveProposesTheCounterAndAdvancesIt)
 {
     send(reqAdd, library[2].path.c_str());
@@ -324,6 +352,7 @@ TEST_F(PLBrowserFakeTest, RowsThatClearTheQueueForgetTheQueuedBlock)
     } cases[] = {{"two", PLBROWSE_APPEND, 3},         {"two", PLBROWSE_SELECT, -1},
                  {"New playlist", PLBROWSE_SELECT, -1}, {"Random playlist", PLBROWSE_SELECT, -1},
                  {"Add every song", PLBROWSE_SELECT, -1}};
+    fake.reply("stats", "artists: 1\nalbums: 1\nsongs: 2\nOK\n");  // a library to add
     view->draw(true, 0, false);
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.row) + " " + std::to_string(c.code));
@@ -333,6 +362,39 @@ TEST_F(PLBrowserFakeTest, RowsThatClearTheQueueForgetTheQueuedBlock)
         commandOn(c.row, c.code);
         EXPECT_EQ(c.lastQueued, playlist->lastQueued);
     }
+}
+
+// A daemon whose database has no song: the every-song and random rows send
+// no clear and no add, print one line and leave the view where it is.
+TEST_F(PLBrowserFakeTest, EverySongAndRandomRowsOfAnEmptyLibraryKeepTheQueue)
+{
+    fake.reply("stats", "artists: 0\nalbums: 0\nsongs: 0\nuptime: 5\ndb_playtime: 0\nOK\n");
+    view->draw(true, 0, false);
+    for (const char* row : {"Add every song", "Random playlist"}) {
+        SCOPED_TRACE(row);
+        playlist->lastQueued = 2;
+        fake.clearRequests();
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(PLBrowserMode, commandOn(row, PLBROWSE_SELECT));
+        EXPECT_EQ(std::vector<std::string>{"no songs of the library in the song database"},
+                  linesStarting(testing::internal::GetCapturedStdout(), "no songs "));
+        EXPECT_EQ(std::vector<std::string>{"stats"}, fake.requests());
+        EXPECT_EQ(2, playlist->lastQueued);
+    }
+}
+
+// A delete the daemon refuses (a playlist file of the music folder, which
+// it lists but does not remove) is printed once, and the list read again.
+TEST_F(PLBrowserFakeTest, ARefusedDeleteIsPrintedOnce)
+{
+    fake.reply("rm \"two\"", "ACK [50@0] {rm} No such playlist\n");
+    view->draw(true, 0, false);
+    fake.clearRequests();
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(PLBrowserMode, commandOn("two", PLBROWSE_DEL));
+    EXPECT_EQ(std::vector<std::string>{"unable to delete the playlist two: ACK [50@0] {rm} No such playlist"},
+              linesStarting(testing::internal::GetCapturedStdout(), "unable to "));
+    EXPECT_EQ((std::vector<std::string>{"rm \"two\"", "lsinfo \"\""}), fake.requests());
 }
 
 // A daemon whose queue holds five songs, for the library of six: an add or
@@ -477,6 +539,44 @@ TEST_F(PLBrowserWithoutDaemonTest, NoRowsAndNothingHappens)
     EXPECT_EQ(0, view->cursor);
     EXPECT_EQ(KEYBOARD_HIDDEN, command(PLBROWSE_NAME_DONE));
     EXPECT_EQ(4, config->getItemAsNum("nextPlaylistNum"));
+}
+
+// The view in the frame loop: the stored playlists are read again each time
+// the view is entered, so that one saved or removed by another client in
+// the meantime shows as it is.
+class PLBrowserFrameTest : public AppRun {
+protected:
+    std::vector<std::string> storedRows() const
+    {
+        std::vector<std::string> names;
+        for (const auto& row : app.plBrowser->items)
+            if (row.second == PLBrowser::StoredPlaylistRow)
+                names.push_back(row.first);
+        return names;
+    }
+};
+
+TEST_F(PLBrowserFrameTest, EnteringTheViewReadsTheStoredPlaylistsAgain)
+{
+    fake.reply("status", kStatusStopped);
+    fake.reply("lsinfo \"\"", "playlist: a\nOK\n");
+    fake.reply("lsinfo \"\"", "playlist: a\nplaylist: saved elsewhere\nOK\n");
+    fake.reply("lsinfo \"\"", "playlist: saved elsewhere\nOK\n");
+    layOut(0, "mode=1\nvol=10\nplaying=0\n");
+    startApp();
+    settle();
+    runFrame(app, SHOW_PLAYLISTS);
+    EXPECT_EQ(std::vector<std::string>{"a"}, storedRows());
+    runFrame(app);
+    EXPECT_EQ(std::vector<std::string>{"a"}, storedRows()) << "read once a visit";
+    runFrame(app, SHOW_LIBRARY);
+    runFrame(app, SHOW_PLAYLISTS);
+    EXPECT_EQ((std::vector<std::string>{"a", "saved elsewhere"}), storedRows());
+    runFrame(app, SHOW_PLAYLIST);
+    runFrame(app, SHOW_PLAYLISTS);
+    EXPECT_EQ(std::vector<std::string>{"saved elsewhere"}, storedRows());
+    runFrame(app, DETACH_CLIENT);
+    finish();
 }
 
 }  // namespace
