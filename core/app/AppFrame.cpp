@@ -339,8 +339,10 @@ bool frameInput(App& app)
             // The touch screen sends these in numbers: they cost no frame.
             return false;
         case SDL_QUIT:
+            // SIGTERM and the window's close button: a held key or finger
+            // would have the tick put its hold or drag in the quit's place.
             app.command = DETACH_CLIENT;
-            break;
+            return true;
         default:
             break;
         }

@@ -4,6 +4,8 @@
 #include "support/AppTestRun.h"
 
 #include "core/Config.h"
+#include "core/KeyBindings.h"
+#include "core/app/FrameSteps.h"
 #include "core/StatusBlock.h"
 #include "mpdclient/MpdClient.h"
 #include "ui/ButtonList.h"
@@ -17,6 +19,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <chrono>
+#include <ostream>
 
 #include <string>
 #include <vector>
@@ -101,21 +104,77 @@ TEST_F(AppRun, ExitAndKillPausesWritesTheStateAndKills)
     EXPECT_EQ(readFile(".tarvState"), "mode=2\nvol=10\nplaying=1\n");
 }
 
-TEST_F(AppRun, TheWindowCloseEventLeavesLikeDetach)
+// SDL turns SIGTERM and the window's close button into its quit event.
+class AppQuit : public AppRun {
+protected:
+    void quitLeavesLikeDetach()
+    {
+        SDL_Event quit {};
+        quit.type = SDL_QUIT;
+        ASSERT_EQ(SDL_PushEvent(&quit), 0);
+        runFrame(app);
+        ASSERT_TRUE(app.quit);
+        EXPECT_FALSE(app.killAtExit);
+        finish();
+        EXPECT_EQ(readFile(".tarvState"), "mode=1\nvol=10\nplaying=0\n");
+    }
+};
+
+TEST_F(AppQuit, TheWindowCloseEventLeavesLikeDetach)
 {
     fake.reply("status", kStatusStopped);
     layOut();
     startApp();
     runFrame(app);
-    SDL_Event event;
-    event.type = SDL_QUIT;
-    ASSERT_EQ(SDL_PushEvent(&event), 0);
-    runFrame(app);
-    EXPECT_TRUE(app.quit);
-    EXPECT_FALSE(app.killAtExit);
-    finish();
-    EXPECT_EQ(readFile(".tarvState"), "mode=1\nvol=10\nplaying=0\n");
+    quitLeavesLikeDetach();
 }
+
+SDL_Event keyDown(SDLKey key)
+{
+    SDL_Event event {};
+    event.type = SDL_KEYDOWN;
+    event.key.state = SDL_PRESSED;
+    event.key.keysym.sym = key;
+    return event;
+}
+
+SDL_Event touchDown()
+{
+    SDL_Event event {};
+    event.type = SDL_MOUSEBUTTONDOWN;
+    event.button.button = SDL_BUTTON_LEFT;
+    event.button.state = SDL_PRESSED;
+    return event;
+}
+
+// Also past the hold time of a held key (a repeating hold gives its command
+// at every frame) or of a still finger (a touch hold at every frame).
+struct HeldInput {
+    const char* name;
+    SDL_Event press;
+    friend std::ostream& operator<<(std::ostream& out, const HeldInput& held) { return out << held.name; }
+};
+
+class AppQuitWhileHeld : public AppQuit, public ::testing::WithParamInterface<HeldInput> {};
+
+TEST_P(AppQuitWhileHeld, TheQuitEventLeaves)
+{
+    fake.reply("status", kStatusStopped);
+    layOut();
+    startApp();
+    settle();
+    SDL_Event press = GetParam().press;
+    ASSERT_EQ(SDL_PushEvent(&press), 0);
+    runFrame(app);
+    // The bindings run on the wall clock.
+    SDL_Delay(KeyBindings::HoldThresholdMicros / 1000 + 200);
+    runFrame(app);
+    ASSERT_GT(holdTime(app), KeyBindings::HoldThresholdMicros);  // still held, its hold fired
+    quitLeavesLikeDetach();
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, AppQuitWhileHeld,
+                         ::testing::Values(HeldInput{"Down", keyDown(SDLK_DOWN)}, HeldInput{"touch", touchDown()}));
 
 struct VolumeCase {
     int startStep;
