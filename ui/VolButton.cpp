@@ -31,15 +31,7 @@ void VolButton::init(Config* config, const VolumeScale& scale)
 {
     Button::init(config);
     fullWidth = destRect.w;
-
-    // Each percentage gets the first step whose percentage reaches it.
-    int percent = 0;
-    for (int step = 0; step < kVolumeSteps && step < int(scale.size()) && percent < kPercentCount;) {
-        if (scale[step] >= percent)
-            stepForPercent[percent++] = step;
-        else
-            ++step;
-    }
+    stepForPercent = volumeStepTable(scale);
 
     backBigImage = loadBigPicture(skinPicturePath(config, name + "_backBig.png"));
     foreBigImage = loadBigPicture(skinPicturePath(config, name + "_foreBig.png"));
@@ -53,7 +45,7 @@ void VolButton::updateStatus(
         return;
     // No mixer reports -1: the bar stays as it is.
     const int percent = pair.status->volume;
-    if (percent < 0 || percent >= kPercentCount)
+    if (percent < 0 || percent >= kVolumePercents)
         return;
     srcRect.w = Uint16(stepForPercent[percent] * fullWidth / 20);
     dirty = true;

@@ -7,8 +7,6 @@
 // over step twentieths of the bar.
 class VolButton final : public Button {
 public:
-    static constexpr int kPercentCount = 101;
-
     VolButton();
 
     // In place of Button::init: also builds the step table from the scale,
@@ -20,7 +18,7 @@ public:
     // The bar does not react to touches.
     int processCommand(int command, int xy[2]);
 
-    int stepForPercent[kPercentCount]; // volume step shown for each percentage
+    VolumeStepTable stepForPercent; // volume step shown for each percentage
     int fullWidth; // destRect's width after Button::init
     SDL_Surface* backBigImage; // loaded, drawn by nothing
     SDL_Surface* foreBigImage;

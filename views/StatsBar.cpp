@@ -33,20 +33,9 @@ StatsBar::StatsBar(SDL_Surface* screen, SDL_Surface* background, Config* config,
       pane(*pane),
       config(config),
       numCols(config->getItemAsNum("sk_stats_numCols")),
-      playlist(playlist)
+      playlist(playlist),
+      stepOfPercent(volumeStepTable(volumeScale))
 {
-    // The inverse of the volume table: each percentage gets the first step
-    // whose percentage reaches it.
-    int percent = 0;
-    for (int step = 0; step < static_cast<int>(volumeScale.size()) && percent < kPercentCount;) {
-        if (volumeScale[step] >= percent)
-            stepOfPercent[percent++] = step;
-        else
-            ++step;
-    }
-    // A table that does not end at 100 leaves the loudest percentages at the last step.
-    for (; percent < kPercentCount; ++percent)
-        stepOfPercent[percent] = volumeScale.empty() ? 0 : static_cast<int>(volumeScale.size()) - 1;
 }
 
 StatsBar::~StatsBar()
@@ -94,7 +83,7 @@ void StatsBar::setVolumeItem(int volume)
     const std::string label = playlist != nullptr ? playlist->fileTypeLabel(-1) : std::string();
     const bool threeCharacters = label.size() == 3;
     // The daemon reports -1 without a mixer: no step to show.
-    const bool known = volume >= 0 && volume < kPercentCount;
+    const bool known = volume >= 0 && volume < kVolumePercents;
     const std::string step = known ? std::to_string(stepOfPercent[volume]) : "--";
     std::string pad;
     if (known && volume < 10)

@@ -45,7 +45,6 @@ private:
     void setFileTypeLabel();
 
     static constexpr int kItemCount = 4;
-    static constexpr int kPercentCount = 101;
 
     bool skinLoaded = false;  // the skin values were read (on the first draw)
     SDL_Surface* screen;
@@ -67,5 +66,5 @@ private:
     SDL_Color itemColor{255, 255, 255, 0};
     SDL_Color curItemColor{255, 255, 0, 0};
     Playlist* playlist;
-    int stepOfPercent[kPercentCount];  // the volume step of each percentage
+    VolumeStepTable stepOfPercent;
 };

@@ -127,6 +127,7 @@ struct App {
     // --- the frame loop ---
     UiMode mode = BrowserMode;
     int volumeStep = 10;
+    bool volumeRefusalPrinted = false;  // of the current press: a held volume key repeats its refused setvol
     CommandCode command = -1;  // the first frame carries -1
     UiMode drawnMode = -1;     // the mode at the last frame's redraw step: another one is drawn whole
     bool redraw = true;        // force a full redraw in the next frame

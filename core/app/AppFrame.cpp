@@ -65,6 +65,12 @@ CommandCode bindTick(App& app)
     return app.keyBindings ? app.keyBindings->tick(app.command, app.mode, app.touchPoint) : app.command;
 }
 
+// A button, key or touch went down: what is printed once a press may be printed again.
+void newPress(App& app)
+{
+    app.volumeRefusalPrinted = false;
+}
+
 void readTouchPoint(App& app)
 {
     int x = 0;
@@ -310,24 +316,31 @@ bool frameInput(App& app)
             app.random = status->random != 0;
         if (polled & RepeatChanged)
             app.repeat = status->repeat != 0;
+        // The program's own setvol and refresh run inside this locked frame:
+        // a poll never reports a volume older than the program's own step.
+        if (polled & VolumeChanged)
+            followDaemonVolume(app, status->volume);
     }
 
     SDL_Event event;
     if (SDL_PollEvent(&event)) {
         switch (event.type) {
         case SDL_KEYDOWN:
+            newPress(app);
             app.command = bindButtonDown(app, event.key.keysym.sym);
             break;
         case SDL_KEYUP:
             app.command = bindButtonUp(app, event.key.keysym.sym);
             break;
         case SDL_JOYBUTTONDOWN:
+            newPress(app);
             app.command = bindButtonDown(app, event.jbutton.button);
             break;
         case SDL_JOYBUTTONUP:
             app.command = bindButtonUp(app, event.jbutton.button);
             break;
         case SDL_MOUSEBUTTONDOWN:
+            newPress(app);
             readTouchPoint(app);
             app.command = bindTouchDown(app);
             break;
@@ -339,8 +352,10 @@ bool frameInput(App& app)
             // The touch screen sends these in numbers: they cost no frame.
             return false;
         case SDL_QUIT:
+            // SIGTERM and the window's close button: a held key or finger
+            // would have the tick put its hold or drag in the quit's place.
             app.command = DETACH_CLIENT;
-            break;
+            return true;
         default:
             break;
         }

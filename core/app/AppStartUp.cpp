@@ -1,4 +1,5 @@
 #include "core/app/App.h"
+#include "core/app/FrameSteps.h"
 
 #include "core/Config.h"
 #include "core/DaemonLauncher.h"
@@ -176,7 +177,7 @@ int restoreSession(App& app)
     app.mode = state.mode;
     app.volumeStep = state.volumeStep;
     app.statePlaying = state.playing;
-    sendAndFinish(app.conn(), reqSetVol, app.volumeTable[app.volumeStep]);
+    sendVolumeStep(app, app.volumeStep);
 
     app.statusThread = SDL_CreateThread(statusPollingThread, &app.statusBlock);
     if (!app.statusThread) {

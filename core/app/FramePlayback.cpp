@@ -2,9 +2,19 @@
 
 #include "core/Config.h"
 #include "core/Gp2xHardware.h"
+#include "core/QueueRefusal.h"
 #include "mpdclient/MpdClient.h"
 
 #include <unistd.h>
+
+#include <cstdlib>
+
+namespace {
+
+// A hardware mixer reads back a point or two off what setvol sent.
+constexpr int kVolumeReadBack = 2;
+
+} // namespace
 
 void refreshOwnStatus(App& app)
 {
@@ -19,17 +29,41 @@ void stopPlayback(App& app)
     sendAndFinish(app.conn(), reqStop);
 }
 
+bool sendVolumeStep(App& app, int step)
+{
+    sendAndFinish(app.conn(), reqSetVol, app.volumeTable[step]);
+    QueueRefusal refusal;
+    if (takenByDaemon(app.conn(), "set the volume", refusal))
+        return true;
+    if (!app.volumeRefusalPrinted)
+        printRefusal(refusal);
+    app.volumeRefusalPrinted = true;
+    return false;
+}
+
 void stepVolume(App& app, int step)
 {
     int next = app.volumeStep + step;
     if (next < 0 || next >= static_cast<int>(app.volumeTable.size()))
         return;
-    app.volumeStep = next;
-    if (!app.conn())
+    if (!app.conn()) {
+        app.volumeStep = next;
         return;
-    sendAndFinish(app.conn(), reqSetVol, app.volumeTable[next]);
+    }
+    // A refused step is not taken: the state file would save a volume the daemon never had.
+    if (sendVolumeStep(app, next))
+        app.volumeStep = next;
     app.ownChanged |= VolumeChanged;
     refreshOwnStatus(app);
+}
+
+void followDaemonVolume(App& app, int percent)
+{
+    if (percent < 0 || percent >= kVolumePercents)
+        return;  // -1: the daemon has no mixer
+    if (std::abs(percent - app.volumeTable[app.volumeStep]) <= kVolumeReadBack)
+        return;
+    app.volumeStep = volumeStepFor(app.volumeTable, percent);
 }
 
 namespace {

@@ -31,7 +31,13 @@ void refreshOwnStatus(App& app);
 // The playback commands of the global table, one function each. Without a
 // connection only their local part runs.
 void stopPlayback(App& app);
+// Sends "setvol" with the step's percentage; true when the daemon took it.
+// A refusal (no mixer) is printed once a press.
+bool sendVolumeStep(App& app, int step);
 void stepVolume(App& app, int step);
+// Another client's volume, as polled: the step becomes the one the bar shows
+// for it, unless it lies within a hardware mixer's read-back of the step's own.
+void followDaemonVolume(App& app, int percent);
 void toggleRandom(App& app);
 void toggleRepeat(App& app);
 void stepRandomRepeat(App& app);

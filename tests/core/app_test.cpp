@@ -4,12 +4,15 @@
 #include "support/AppTestRun.h"
 
 #include "core/Config.h"
+#include "core/KeyBindings.h"
+#include "core/app/FrameSteps.h"
 #include "core/StatusBlock.h"
 #include "mpdclient/MpdClient.h"
 #include "ui/ButtonList.h"
 #include "ui/VolButton.h"
 
 #include "support/MpdDaemon.h"
+#include "support/UiTestFixture.h"
 
 #include <SDL.h>
 #include <signal.h>
@@ -17,6 +20,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <chrono>
+#include <ostream>
 
 #include <string>
 #include <vector>
@@ -70,7 +74,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(AppRun, DetachLeavesTheDaemonPlaying)
 {
-    fake.reply("status", kStatusPlaying);
+    fake.reply("status", withVolumeLine(kStatusPlaying, "volume: 35\n"));  // step 7
     layOut(0, "mode=1\nvol=7\nplaying=0\n");
     startApp();
     settle();
@@ -101,21 +105,86 @@ TEST_F(AppRun, ExitAndKillPausesWritesTheStateAndKills)
     EXPECT_EQ(readFile(".tarvState"), "mode=2\nvol=10\nplaying=1\n");
 }
 
-TEST_F(AppRun, TheWindowCloseEventLeavesLikeDetach)
+SDL_Event keyEvent(Uint8 type, SDLKey key)
+{
+    SDL_Event event {};
+    event.type = type;
+    event.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+    event.key.keysym.sym = key;
+    return event;
+}
+
+void pushEvent(SDL_Event event)
+{
+    ASSERT_EQ(SDL_PushEvent(&event), 0);
+}
+
+// The App's key bindings run on the wall clock.
+void waitPastTheHoldTime()
+{
+    SDL_Delay(KeyBindings::HoldThresholdMicros / 1000 + 200);
+}
+
+SDL_Event touchDown()
+{
+    SDL_Event event {};
+    event.type = SDL_MOUSEBUTTONDOWN;
+    event.button.button = SDL_BUTTON_LEFT;
+    event.button.state = SDL_PRESSED;
+    return event;
+}
+
+// SDL turns SIGTERM and the window's close button into its quit event.
+class AppQuit : public AppRun {
+protected:
+    void quitLeavesLikeDetach()
+    {
+        SDL_Event quit {};
+        quit.type = SDL_QUIT;
+        pushEvent(quit);
+        runFrame(app);
+        ASSERT_TRUE(app.quit);
+        EXPECT_FALSE(app.killAtExit);
+        finish();
+        EXPECT_EQ(readFile(".tarvState"), "mode=1\nvol=10\nplaying=0\n");
+    }
+};
+
+TEST_F(AppQuit, TheWindowCloseEventLeavesLikeDetach)
 {
     fake.reply("status", kStatusStopped);
     layOut();
     startApp();
     runFrame(app);
-    SDL_Event event;
-    event.type = SDL_QUIT;
-    ASSERT_EQ(SDL_PushEvent(&event), 0);
-    runFrame(app);
-    EXPECT_TRUE(app.quit);
-    EXPECT_FALSE(app.killAtExit);
-    finish();
-    EXPECT_EQ(readFile(".tarvState"), "mode=1\nvol=10\nplaying=0\n");
+    quitLeavesLikeDetach();
 }
+
+// Also past the hold time of a held key (a repeating hold gives its command
+// at every frame) or of a still finger (a touch hold at every frame).
+struct HeldInput {
+    const char* name;
+    SDL_Event press;
+    friend std::ostream& operator<<(std::ostream& out, const HeldInput& held) { return out << held.name; }
+};
+
+class AppQuitWhileHeld : public AppQuit, public ::testing::WithParamInterface<HeldInput> {};
+
+TEST_P(AppQuitWhileHeld, TheQuitEventLeaves)
+{
+    fake.reply("status", kStatusStopped);
+    layOut();
+    startApp();
+    settle();
+    pushEvent(GetParam().press);
+    runFrame(app);
+    waitPastTheHoldTime();
+    runFrame(app);
+    ASSERT_GT(holdTime(app), KeyBindings::HoldThresholdMicros);  // still held, its hold fired
+    quitLeavesLikeDetach();
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, AppQuitWhileHeld,
+                         ::testing::Values(HeldInput{"Down", keyEvent(SDL_KEYDOWN, SDLK_DOWN)}, HeldInput{"touch", touchDown()}));
 
 struct VolumeCase {
     int startStep;
@@ -147,6 +216,92 @@ INSTANTIATE_TEST_SUITE_P(Table, AppVolume,
                                            VolumeCase{1, VOL_DOWN, {"setvol \"0\""}, 0},
                                            VolumeCase{10, VOL_UP, {"setvol \"55\""}, 11},
                                            VolumeCase{19, VOL_UP, {"setvol \"100\""}, 20}));
+
+// Another client sets the volume: the step becomes the one the bar shows for
+// it, so that the next press steps from there and the state file saves it.
+// A hardware mixer's read-back, within 2 points of the step's own, keeps it.
+// Without a mixer the daemon refuses every setvol: the step stays, and its
+// refusal is printed once at start-up and once for each press or hold.
+TEST_F(AppRun, ARefusedSetvolKeepsTheStepAndIsPrintedOncePerPress)
+{
+    for (const char* line : {"setvol \"45\"", "setvol \"50\"", "setvol \"55\""})
+        fake.reply(line, "ACK [5@0] {setvol} No mixer\n");
+    fake.reply("status", withVolumeLine(kStatusStopped, ""));
+    layOut();
+    startApp();
+    const std::string refusal = "unable to set the volume: ACK [5@0] {setvol} No mixer";
+    EXPECT_EQ(uitest::linesStarting(startOutput, "unable to"), Lines{refusal});
+    settle();
+    fake.clearRequests();
+    testing::internal::CaptureStdout();
+    for (int press = 0; press < 2; ++press) {
+        pushEvent(keyEvent(SDL_KEYDOWN, SDLK_EQUALS));
+        runFrame(app);
+        pushEvent(keyEvent(SDL_KEYUP, SDLK_EQUALS));
+        runFrame(app);
+    }
+    pushEvent(keyEvent(SDL_KEYDOWN, SDLK_MINUS));
+    runFrame(app);
+    waitPastTheHoldTime();
+    for (int frame = 0; frame < 3; ++frame)
+        runFrame(app);  // the hold repeats at every frame
+    pushEvent(keyEvent(SDL_KEYUP, SDLK_MINUS));
+    runFrame(app);
+    const std::string printed = testing::internal::GetCapturedStdout();
+    const std::string down = "setvol \"45\"";
+    EXPECT_EQ(controlLines(), (Lines{"setvol \"55\"", "setvol \"55\"", down, down, down, down}));
+    EXPECT_EQ(uitest::linesStarting(printed, "unable to"), (Lines{refusal, refusal, refusal}));
+    EXPECT_EQ(app.volumeStep, 10);
+    runFrame(app, DETACH_CLIENT);
+    finish();
+    EXPECT_EQ(readFile(".tarvState"), "mode=1\nvol=10\nplaying=0\n");
+}
+
+struct FollowCase {
+    const char* softwareVolume;
+    const char* volumeLine;  // of the other client's volume; "" for no mixer
+    int step;                // after the poll, from step 10
+    const char* nextSetVol;  // the volume-up after it
+    friend std::ostream& operator<<(std::ostream& out, const FollowCase& c)
+    {
+        return out << "softwareVolume=" << c.softwareVolume << " " << (*c.volumeLine ? c.volumeLine : "no mixer");
+    }
+};
+
+class AppFollowVolume : public AppRun, public ::testing::WithParamInterface<FollowCase> {};
+
+TEST_P(AppFollowVolume, TheStepFollowsAnotherClientsVolume)
+{
+    VolumeScale table;
+    initVolumeScale(table, GetParam().softwareVolume);
+    const std::string ownVolume = "volume: " + std::to_string(table[10]) + "\n";
+    fake.reply("status", withVolumeLine(kStatusStopped, ownVolume));
+    layOut();
+    setSetting("softwareVolume", GetParam().softwareVolume);
+    startApp();
+    settle();
+    ASSERT_EQ(app.volumeStep, 10);
+    fake.reply("status", withVolumeLine(kStatusStopped, GetParam().volumeLine));
+    ASSERT_TRUE(polledChange(VolumeChanged));
+    runFrame(app);
+    EXPECT_EQ(app.volumeStep, GetParam().step);
+    EXPECT_EQ(frameWith(VOL_UP), Lines{GetParam().nextSetVol});
+    runFrame(app, DETACH_CLIENT);
+    finish();
+    EXPECT_EQ(readFile(".tarvState"), "mode=1\nvol=" + std::to_string(GetParam().step + 1) + "\nplaying=0\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, AppFollowVolume,
+                         ::testing::Values(FollowCase{"on", "volume: 5\n", 1, "setvol \"10\""},
+                                           FollowCase{"on", "volume: 52\n", 10, "setvol \"55\""},
+                                           FollowCase{"on", "volume: 53\n", 11, "setvol \"60\""},
+                                           FollowCase{"on", "volume: 45\n", 9, "setvol \"50\""},
+                                           FollowCase{"off", "volume: 13\n", 4, "setvol \"20\""},
+                                           FollowCase{"off", "volume: 47\n", 10, "setvol \"50\""},
+                                           FollowCase{"off", "volume: 48\n", 11, "setvol \"55\""},
+                                           FollowCase{"off", "volume: 43\n", 10, "setvol \"50\""},
+                                           FollowCase{"off", "volume: 40\n", 9, "setvol \"45\""},
+                                           FollowCase{"on", "", 10, "setvol \"55\""}));
 
 TEST_F(AppRun, OwnRequestsFlagTheirChangeForOneFrame)
 {

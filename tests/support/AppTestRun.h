@@ -22,6 +22,13 @@ inline const char* const kStatusPaused =
 inline const char* const kStatusStopped =
     "volume: 50\nrepeat: 0\nrandom: 0\nplaylist: 2\nplaylistlength: 0\nstate: stop\nOK\n";
 
+// One of the statuses above with another volume line: "volume: 35\n", or ""
+// for a daemon without a mixer.
+inline std::string withVolumeLine(const std::string& status, const std::string& volumeLine)
+{
+    return volumeLine + status.substr(status.find('\n') + 1);
+}
+
 class AppRun : public ::testing::Test {
 protected:
     // Lays out the run directory; `launcherExit` is the stub daemon's exit status.
@@ -99,6 +106,20 @@ protected:
             SDL_Delay(20);
         ASSERT_TRUE(hasPolledStatus());
         runFrame(app);
+    }
+
+    // Waits, between frames, until a poll flags one of `changes`.
+    bool polledChange(ChangeFlags changes)
+    {
+        for (int wait = 0; wait < 100; ++wait) {
+            SDL_mutexP(app.statusBlock.mutex);
+            const bool flagged = (app.statusBlock.changed & changes) != 0;
+            SDL_mutexV(app.statusBlock.mutex);
+            if (flagged)
+                return true;
+            SDL_Delay(20);
+        }
+        return false;
     }
 
     bool hasPolledStatus() { return hasPolledStatus(app); }
