@@ -1,11 +1,16 @@
 #include "core/HoldRefusal.h"
 
+#include "core/KeyBindings.h"
 #include "core/QueueRefusal.h"
 
 bool takenOrReportedOnce(const MpdConnection* conn, const std::string& action, long long holdTime,
                          HoldRefusal& refusal)
 {
-    const bool sameHold = holdTime > 0 && refusal.lastHoldTime > 0 && holdTime > refusal.lastHoldTime;
+    // A press fires within the hold threshold (a navigation key on its way
+    // down, after a few microseconds of its timer); only a hold's repeats
+    // come later, each with a longer time than the one before.
+    const bool sameHold = holdTime > KeyBindings::HoldThresholdMicros && refusal.lastHoldTime > 0 &&
+                          holdTime > refusal.lastHoldTime;
     refusal.lastHoldTime = holdTime;
     if (!sameHold)
         refusal.reported = false;

@@ -14,7 +14,7 @@ struct HoldRefusal {
 // After the request and its reply: true when the daemon took it. Otherwise
 // prints "unable to " + action + ": " and the daemon's error, unless it was
 // printed already in this hold. holdTime: microseconds the key has been
-// held, 0 for a press; a hold's time only grows, so a smaller one is a new
-// hold.
+// held, 0 for a press; a time within the hold threshold is a press too, and
+// a hold's time only grows, so a smaller one is a new hold.
 bool takenOrReportedOnce(const MpdConnection* conn, const std::string& action, long long holdTime,
                          HoldRefusal& refusal);

@@ -10,6 +10,7 @@
 
 #include "core/ChangeFlags.h"
 #include "core/CommandCode.h"
+#include "core/HoldRefusal.h"
 #include "core/StatusBlock.h"
 #include "core/UiMode.h"
 #include "core/VolumeScale.h"
@@ -127,7 +128,7 @@ struct App {
     // --- the frame loop ---
     UiMode mode = BrowserMode;
     int volumeStep = 10;
-    bool volumeRefusalPrinted = false;  // of the current press: a held volume key repeats its refused setvol
+    HoldRefusal volumeRefusal;  // a held volume key repeats its refused setvol: printed once a press or hold
     CommandCode command = -1;  // the first frame carries -1
     UiMode drawnMode = -1;     // the mode at the last frame's redraw step: another one is drawn whole
     bool redraw = true;        // force a full redraw in the next frame

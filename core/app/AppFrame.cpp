@@ -65,12 +65,6 @@ CommandCode bindTick(App& app)
     return app.keyBindings ? app.keyBindings->tick(app.command, app.mode, app.touchPoint) : app.command;
 }
 
-// A button, key or touch went down: what is printed once a press may be printed again.
-void newPress(App& app)
-{
-    app.volumeRefusalPrinted = false;
-}
-
 void readTouchPoint(App& app)
 {
     int x = 0;
@@ -326,21 +320,18 @@ bool frameInput(App& app)
     if (SDL_PollEvent(&event)) {
         switch (event.type) {
         case SDL_KEYDOWN:
-            newPress(app);
             app.command = bindButtonDown(app, event.key.keysym.sym);
             break;
         case SDL_KEYUP:
             app.command = bindButtonUp(app, event.key.keysym.sym);
             break;
         case SDL_JOYBUTTONDOWN:
-            newPress(app);
             app.command = bindButtonDown(app, event.jbutton.button);
             break;
         case SDL_JOYBUTTONUP:
             app.command = bindButtonUp(app, event.jbutton.button);
             break;
         case SDL_MOUSEBUTTONDOWN:
-            newPress(app);
             readTouchPoint(app);
             app.command = bindTouchDown(app);
             break;

@@ -2,7 +2,7 @@
 
 #include "core/Config.h"
 #include "core/Gp2xHardware.h"
-#include "core/QueueRefusal.h"
+#include "core/HoldRefusal.h"
 #include "mpdclient/MpdClient.h"
 
 #include <unistd.h>
@@ -32,13 +32,7 @@ void stopPlayback(App& app)
 bool sendVolumeStep(App& app, int step)
 {
     sendAndFinish(app.conn(), reqSetVol, app.volumeTable[step]);
-    QueueRefusal refusal;
-    if (takenByDaemon(app.conn(), "set the volume", refusal))
-        return true;
-    if (!app.volumeRefusalPrinted)
-        printRefusal(refusal);
-    app.volumeRefusalPrinted = true;
-    return false;
+    return takenOrReportedOnce(app.conn(), "set the volume", holdTime(app), app.volumeRefusal);
 }
 
 void stepVolume(App& app, int step)

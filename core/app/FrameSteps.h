@@ -32,7 +32,7 @@ void refreshOwnStatus(App& app);
 // connection only their local part runs.
 void stopPlayback(App& app);
 // Sends "setvol" with the step's percentage; true when the daemon took it.
-// A refusal (no mixer) is printed once a press.
+// A refusal (no mixer) is printed once a press or hold.
 bool sendVolumeStep(App& app, int step);
 void stepVolume(App& app, int step);
 // Another client's volume, as polled: the step becomes the one the bar shows

@@ -190,6 +190,8 @@ TEST_F(FullPlayingTest, ARefusedSeekIsPrintedOnceAPressOrHold)
         {PL_FF, {600000, 1200000, 3000000}, 1},
         {PL_REW, {600000, 900000, 600000, 900000}, 2},
         {PL_FF, {0, 600000, 1200000, 0}, 3},
+        // Presses fired on the way down carry their timer's first microseconds.
+        {PL_FF, {20, 35, 50}, 3},
     };
     fake.setDefaultReply("ACK [2@0] {seek} Not seekable\n");
     for (const auto& c : cases) {
