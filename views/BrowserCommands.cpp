@@ -4,11 +4,11 @@
 
 #include "core/CommandCode.h"
 #include "core/Print.h"
+#include "core/QueueRefusal.h"
 #include "core/UiMode.h"
 #include "mpdclient/MpdClient.h"
 #include "ui/Keyboard.h"
 #include "views/Playlist.h"
-#include "core/QueueRefusal.h"
 #include "views/SongDb.h"
 
 int Browser::processCommand(int command, const int touchPoint[2])

@@ -7,13 +7,13 @@
 #include "core/CommandCode.h"
 #include "core/Config.h"
 #include "core/Print.h"
+#include "core/QueueRefusal.h"
 #include "core/UiMode.h"
 #include "mpdclient/MpdClient.h"
 #include "ui/Keyboard.h"
 #include "ui/SurfaceDraw.h"
 #include "ui/TextRender.h"
 #include "views/Playlist.h"
-#include "core/QueueRefusal.h"
 
 namespace {
 

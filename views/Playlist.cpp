@@ -10,13 +10,13 @@
 #include "core/CommandCode.h"
 #include "core/Config.h"
 #include "core/Print.h"
+#include "core/QueueRefusal.h"
 #include "core/StatusPair.h"
 #include "mpdclient/MpdClient.h"
 #include "ui/Popup.h"
 #include "ui/SurfaceDraw.h"
 #include "ui/TextRender.h"
 #include "views/FileType.h"
-#include "core/QueueRefusal.h"
 
 namespace {
 
